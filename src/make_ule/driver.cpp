@@ -1,1 +1,82 @@
-// (not written yet)
+// #[make_ule(FooULE)]: the checks shared by structs and enums, helper
+// attributes, dispatch to the struct or enum generator, and the map and Debug
+// implementations both kinds get.
+#include <optional>
+
+#include "host/diagnostics.h"
+#include "host/print.h"
+#include "host/quote.h"
+#include "src/make_ule/make_ule.h"
+#include "src/utils/attrs.h"
+
+namespace tessera::make_ule {
+
+namespace {
+
+bool has_generic_params(const Generics& generics) {
+  return generics.type_params() > 0 || generics.lifetimes() > 0 || generics.const_params() > 0;
+}
+
+TokenStream map_impl(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+    impl<'a> tessera::maps::TesseraMapKV<'a> for #name {
+        type Container = tessera::Tessera<'a, #name>;
+        type Slice = tessera::TesseraSlice<#name>;
+        type GetType = #ule_name;
+        type OwnedType = #name;
+    }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
+}
+
+// Formats the companion by converting it back to the user's type.
+TokenStream debug_impl(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+    impl core::fmt::Debug for #ule_name {
+        fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+            let this = <#name as tessera::ule::AsULE>::from_unaligned(*self);
+            <#name as core::fmt::Debug>::fmt(&this, f)
+        }
+    }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
+}
+
+}  // namespace
+
+TokenStream make_ule_impl(Ident ule_name, Item input) {
+  if (has_generic_params(input.generics)) {
+    return to_compile_error({"#[make_ule] must be applied to a struct without any generics", input.generics.span});
+  }
+
+  Result<TesseraAttrs> flags = extract_attributes_common(input.attrs, input.span, false);
+  if (!flags) return to_compile_error(flags.error());
+
+  const Ident& name = input.name;
+  TokenStream companion_code;
+  if (input.is_struct()) {
+    companion_code = make_ule_struct_impl(name, ule_name, input, input.fields, *flags);
+  } else if (input.is_enum()) {
+    companion_code = make_ule_enum_impl(name, ule_name, input, input.variants, *flags);
+  } else {
+    return to_compile_error({"#[make_ule] must be applied to a struct", input.span});
+  }
+
+  // A generator's own error travels inside companion_code; the item and the
+  // map/Debug implementations are still emitted around it.
+  std::optional<TokenStream> debug;
+  if (flags->debug) debug = debug_impl(name, ule_name);
+  std::optional<TokenStream> map;
+  if (!flags->skip_kv) map = map_impl(name, ule_name);
+
+  static const Template tpl(R"(
+    #item
+    #companion_code
+    #debug_impl
+    #map_impl
+  )");
+  return tpl.expand(
+      {{"item", to_tokens(input)}, {"companion_code", companion_code}, {"debug_impl", debug}, {"map_impl", map}});
+}
+
+}  // namespace tessera::make_ule

@@ -1,1 +1,178 @@
-// (not written yet)
+// #[make_ule] on a dataless #[repr(u8)] enum: a one-byte companion, its ULE
+// implementation, the AsULE conversion and `new_from_u8`. The discriminants
+// must fill 0..=max, so a byte is valid exactly when it is below max + 1.
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/diagnostics.h"
+#include "host/parse.h"
+#include "host/quote.h"
+#include "src/make_ule/make_ule.h"
+#include "src/utils/repr.h"
+
+namespace tessera::make_ule {
+
+namespace {
+
+// One more than the largest discriminant; 0..=256.
+using Bound = std::uint32_t;
+constexpr Bound kEveryByte = 256;
+
+// Discriminants above 255 are refused as soon as they are read, so the seen
+// set never needs more than 256 entries whatever the values written.
+constexpr std::uint64_t kMaxDiscriminant = 255;
+
+// Reads one variant's discriminant, checking in order: no fields, a
+// discriminant present, an integer literal, a value that fits a byte.
+Result<std::uint64_t> discriminant_of(const Variant& variant) {
+  if (variant.fields.kind != Fields::Kind::Unit) {
+    return Error{"#[make_ule] can only be applied to enums with dataless variants", variant.span};
+  }
+  if (!variant.discriminant) {
+    return Error{"#[make_ule] must be applied to enums with explicit discriminants", variant.span};
+  }
+  const Expr& expr = *variant.discriminant;
+  std::optional<std::uint64_t> n = get_expr_int(expr);
+  if (!n) return Error{"#[make_ule] must be applied to enums with explicit integer discriminants", expr.span};
+  if (*n > kMaxDiscriminant) {
+    return Error{
+        "#[make_ule] must be applied to enums with discriminants that fit in a u8; found " + std::to_string(*n),
+        expr.span};
+  }
+  return *n;
+}
+
+// "[1, 3]": the values below `bound` that no variant uses, ascending.
+std::string missing_list(const std::bitset<kEveryByte>& seen, Bound bound) {
+  std::string out = "[";
+  for (Bound v = 0; v < bound; ++v) {
+    if (seen[v]) continue;
+    if (out.size() > 1) out += ", ";
+    out += std::to_string(v);
+  }
+  return out + "]";
+}
+
+// The bound of the valid byte values, or the first error in declaration order.
+Result<Bound> discriminant_bound(const Item& item, const std::vector<Variant>& variants) {
+  std::bitset<kEveryByte> seen;
+  Bound bound = 0;
+  for (const Variant& variant : variants) {
+    Result<std::uint64_t> n = discriminant_of(variant);
+    if (!n) return n.take_error();
+    seen.set(*n);
+    if (*n >= bound) bound = static_cast<Bound>(*n) + 1;
+  }
+  if (seen.count() != bound) {
+    return Error{
+        "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not "
+        "find " +
+            missing_list(seen, bound),
+        item.span};
+  }
+  return bound;
+}
+
+TokenStream validate_byte_slice_fn(Bound bound) {
+  if (bound == kEveryByte) {
+    // Every byte is some variant's discriminant: nothing to refuse.
+    static const Template every_byte(R"(
+      #[inline]
+      fn validate_byte_slice(_bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+          Ok(())
+      }
+    )");
+    return every_byte.expand({});
+  }
+  static const Template tpl(R"(
+    #[inline]
+    fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+        for byte in bytes {
+            if *byte >= #bound {
+                return Err(tessera::TesseraError::parse::<Self>())
+            }
+        }
+        Ok(())
+    }
+  )");
+  return tpl.expand({{"bound", lit_u8(bound)}});
+}
+
+TokenStream new_from_u8_body(Bound bound) {
+  if (bound == kEveryByte) {
+    static const Template every_byte(R"(
+      unsafe { Some(::core::mem::transmute(value)) }
+    )");
+    return every_byte.expand({});
+  }
+  static const Template tpl(R"(
+    if value < #bound {
+        unsafe { Some(::core::mem::transmute(value)) }
+    } else {
+        None
+    }
+  )");
+  return tpl.expand({{"bound", lit_u8(bound)}});
+}
+
+// Derived Hash hashes the single byte, consistent with the derived equality;
+// derive(Hash) on the enum asks for it.
+TokenStream companion_derives(const TesseraAttrs& flags) {
+  static const Template plain(R"(#[derive(Copy, Clone, PartialEq, Eq)])");
+  static const Template hashed(R"(#[derive(Copy, Clone, PartialEq, Eq, Hash)])");
+  static const Template ord(R"(#[derive(Ord, PartialOrd)])");
+  TokenStream out = flags.hash ? hashed.expand({}) : plain.expand({});
+  if (!flags.skip_ord) append(out, ord.expand({}));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> get_expr_int(const Expr& expr) { return parse_int_literal(expr.tokens); }
+
+TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const Item& item,
+                               const std::vector<Variant>& data, TesseraAttrs flags) {
+  if (!ReprInfo::compute(item.attrs).u8) {
+    return to_compile_error({"#[make_ule] can only be applied to #[repr(u8)] enums", item.span});
+  }
+  Result<Bound> bound = discriminant_bound(item, data);
+  if (!bound) return to_compile_error(bound.error());
+
+  static const Template tpl(R"(
+    #[repr(transparent)]
+    #derives
+    #[doc = #doc]
+    #vis struct #ule_name(u8);
+    unsafe impl tessera::ule::ULE for #ule_name {
+        #validate_byte_slice
+    }
+    impl tessera::ule::AsULE for #name {
+        type ULE = #ule_name;
+        fn to_unaligned(self) -> Self::ULE {
+            unsafe { ::core::mem::transmute(self) }
+        }
+        fn from_unaligned(other: Self::ULE) -> Self {
+            unsafe { ::core::mem::transmute(other) }
+        }
+    }
+    impl #name {
+        #[doc = r" Attempt to construct the value from its corresponding integer,"]
+        #[doc = r" returning `None` if not possible"]
+        pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
+            #new_from_u8_body
+        }
+    }
+  )");
+  const std::string doc = "[`ULE`](tessera::ule::ULE) type for " + name.text;
+  return tpl.expand({{"derives", companion_derives(flags)},
+                     {"doc", lit_str(doc)},
+                     {"vis", item.vis},
+                     {"ule_name", ule_name},
+                     {"validate_byte_slice", validate_byte_slice_fn(*bound)},
+                     {"name", name},
+                     {"new_from_u8_body", new_from_u8_body(*bound)}});
+}
+
+}  // namespace tessera::make_ule

@@ -1,1 +1,148 @@
-// (not written yet)
+// #[make_ule] on a struct: the companion struct of unaligned fields, its ULE
+// implementation (derive(ULE) run on the companion), the AsULE conversion and
+// the optional ordering and hashing implementations.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/diagnostics.h"
+#include "host/parse.h"
+#include "host/print.h"
+#include "host/quote.h"
+#include "src/make_ule/make_ule.h"
+#include "src/ule/ule.h"
+#include "src/utils/field_info.h"
+#include "src/utils/repr.h"
+
+namespace tessera::make_ule {
+
+namespace {
+
+TokenStream companion_struct(const Ident& ule_name, const Item& item, const Fields& data,
+                             const std::vector<FieldInfo>& fields) {
+  static const Template tpl(R"(
+    #[repr(#repr)]
+    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[doc = #doc]
+    #[allow(missing_docs)]
+    #vis struct #ule_name #fields #semi
+  )");
+  const std::string doc = "[`ULE`](tessera::ule::ULE) type for [`" + item.name.text + "`]";
+  return tpl.expand({{"repr", repr_for(data)},
+                     {"doc", lit_str(doc)},
+                     {"vis", item.vis},
+                     {"ule_name", ule_name},
+                     {"fields", wrap_field_inits(ule::make_ule_fields(fields), data)},
+                     {"semi", semi_for(data)}});
+}
+
+// `#setter <#ty as tessera::ule::AsULE>::to_unaligned(self.#accessor)` per field.
+TokenStream to_unaligned_inits(const std::vector<FieldInfo>& fields, const Fields& data) {
+  static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::to_unaligned(self.#accessor))");
+  std::vector<TokenStream> inits;
+  for (const FieldInfo& f : fields) {
+    inits.push_back(tpl.expand({{"setter", f.setter()}, {"ty", f.field->ty}, {"accessor", f.accessor}}));
+  }
+  return wrap_field_inits(inits, data);
+}
+
+// `#setter <#ty as tessera::ule::AsULE>::from_unaligned(unaligned.#accessor)` per field.
+TokenStream from_unaligned_inits(const std::vector<FieldInfo>& fields, const Fields& data) {
+  static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::from_unaligned(unaligned.#accessor))");
+  std::vector<TokenStream> inits;
+  for (const FieldInfo& f : fields) {
+    inits.push_back(tpl.expand({{"setter", f.setter()}, {"ty", f.field->ty}, {"accessor", f.accessor}}));
+  }
+  return wrap_field_inits(inits, data);
+}
+
+TokenStream as_ule_impl(const Ident& name, const Ident& ule_name, const std::vector<FieldInfo>& fields,
+                        const Fields& data) {
+  static const Template tpl(R"(
+    impl tessera::ule::AsULE for #name {
+        type ULE = #ule_name;
+        fn to_unaligned(self) -> Self::ULE {
+            #ule_name #to_inits
+        }
+        fn from_unaligned(unaligned: Self::ULE) -> Self {
+            Self #from_inits
+        }
+    }
+  )");
+  return tpl.expand({{"name", name},
+                     {"ule_name", ule_name},
+                     {"to_inits", to_unaligned_inits(fields, data)},
+                     {"from_inits", from_unaligned_inits(fields, data)}});
+}
+
+// Companion values compare as the user's values they convert back to.
+TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+    impl core::cmp::PartialOrd for #ule_name {
+        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+            Some(self.cmp(other))
+        }
+    }
+    impl core::cmp::Ord for #ule_name {
+        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+            let this = <#name as tessera::ule::AsULE>::from_unaligned(*self);
+            let other = <#name as tessera::ule::AsULE>::from_unaligned(*other);
+            <#name as core::cmp::Ord>::cmp(&this, &other)
+        }
+    }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
+}
+
+// Hashes the companion's bytes, which is consistent with its byte-wise equality.
+TokenStream hash_impl(const Ident& ule_name) {
+  static const Template tpl(R"(
+    #[allow(clippy::derive_hash_xor_eq)]
+    impl core::hash::Hash for #ule_name {
+        fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+            state.write(<#ule_name as tessera::ule::ULE>::as_byte_slice(&[*self]));
+        }
+    }
+  )");
+  return tpl.expand({{"ule_name", ule_name}});
+}
+
+// The companion struct is built from well-formed pieces of a parsed item, so
+// reading it back cannot fail for any user input.
+Item reparse(const TokenStream& tokens) {
+  Result<Item> parsed = parse_item(tokens);
+  if (!parsed)
+    internal_abort("#[make_ule] generated a companion struct that does not parse: " + parsed.error().message);
+  return std::move(parsed).value();
+}
+
+}  // namespace
+
+TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const Item& item, const Fields& data,
+                                 TesseraAttrs flags) {
+  if (data.empty()) return to_compile_error({"#[make_ule] must be applied to a non-empty struct", item.span});
+
+  const std::vector<FieldInfo> fields = FieldInfo::make_list(data.fields);
+  const Item companion = reparse(companion_struct(ule_name, item, data, fields));
+
+  std::optional<TokenStream> ord;
+  if (!flags.skip_ord) ord = ord_impls(name, ule_name);
+  std::optional<TokenStream> hash;
+  if (flags.hash) hash = hash_impl(ule_name);
+
+  static const Template tpl(R"(
+    #as_ule_impl
+    #companion
+    #ule_derive_output
+    #ord_impls
+    #hash_impl
+  )");
+  return tpl.expand({{"as_ule_impl", as_ule_impl(name, ule_name, fields, data)},
+                     {"companion", to_tokens(companion)},
+                     {"ule_derive_output", ule::derive_impl(companion)},
+                     {"ord_impls", ord},
+                     {"hash_impl", hash}});
+}
+
+}  // namespace tessera::make_ule
