@@ -1,1 +1,75 @@
-// (not written yet)
+// EncodeAsVarULE for the user's struct: the ULE forms of the sized fields
+// back to back, followed by the unsized tail.
+#include "host/quote.h"
+#include "src/make_varule/impls.h"
+#include "src/utils/offsets.h"
+
+namespace tessera::make_varule {
+namespace {
+
+TokenStream ule_size_term(const FieldInfo& field) {
+  static const Template tpl("::core::mem::size_of::<<#ty as tessera::ule::AsULE>::ULE>()");
+  return tpl.expand({{"ty", field.field->ty}});
+}
+
+// Writes one sized field into its own range of `dst`.
+TokenStream field_write(const FieldInfo& field, const Ident& prev_offset, const Ident& size) {
+  static const Template tpl(R"(
+      #[allow(clippy::indexing_slicing)]
+      let out = &mut dst[#prev_offset .. #prev_offset + #size];
+      let unaligned = tessera::ule::AsULE::to_unaligned(self.#accessor);
+      let unaligned_slice = &[unaligned];
+      let src = <<#ty as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
+      out.copy_from_slice(src);
+  )");
+  return tpl.expand(
+      {{"prev_offset", prev_offset}, {"size", size}, {"accessor", field.accessor}, {"ty", field.field->ty}});
+}
+
+}  // namespace
+
+TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
+                             const Ident& ule_name, const TokenStream& lt_params) {
+  std::vector<TokenStream> lengths;
+  for (const FieldInfo& field : sized) lengths.push_back(ule_size_term(field));
+  auto [field_writes, tail_offset] = generate_per_field_offsets(sized, true, field_write);
+
+  static const Template tpl(R"(
+      unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for #name #lt_params {
+          fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+              unreachable!("other two methods implemented")
+          }
+          fn encode_var_ule_len(&self) -> usize {
+              #lengths #tail_len
+          }
+          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+              debug_assert_eq!(self.encode_var_ule_len(), dst.len());
+              #field_writes
+              #[allow(clippy::indexing_slicing)]
+              let out = &mut dst[#tail_offset..];
+              #tail_write
+          }
+      }
+      unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for &'_ #name #lt_params {
+          fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+              unreachable!("other two methods implemented")
+          }
+          fn encode_var_ule_len(&self) -> usize {
+              (**self).encode_var_ule_len()
+          }
+          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+              (**self).encode_var_ule_write(dst)
+          }
+      }
+  )");
+  return tpl.expand({{"lt_params", lt_params},
+                     {"ule_name", ule_name},
+                     {"name", name},
+                     {"lengths", join_terminated(lengths, '+')},
+                     {"tail_len", unsized.encode_len()},
+                     {"field_writes", field_writes},
+                     {"tail_offset", tail_offset},
+                     {"tail_write", unsized.encode_write({make_ident("out")})}});
+}
+
+}  // namespace tessera::make_varule

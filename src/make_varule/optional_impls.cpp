@@ -1,1 +1,125 @@
-// (not written yet)
+// Trait impls on the companion. Equality and hashing compare its bytes;
+// ordering, Debug and Serialize convert it back to the user's type and
+// delegate; Deserialize builds a boxed companion from a deserialised value.
+#include "host/quote.h"
+#include "src/make_varule/impls.h"
+
+namespace tessera::make_varule {
+namespace {
+
+// The borrowing conversion from the companion to the user's type.
+TokenStream conv(const Ident& name, const Ident& ule_name) {
+  static const Template tpl("<#name as tessera::__tessera_internal_reexport::TesseraFrom<#ule_name>>");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
+}
+
+TokenStream serde_path() {
+  static const Template tpl("tessera::__tessera_internal_reexport::serde");
+  return tpl.expand({});
+}
+
+TokenStream eq_impls(const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl core::cmp::PartialEq for #ule_name {
+          fn eq(&self, other: &Self) -> bool {
+              <Self as tessera::ule::VarULE>::as_byte_slice(&self) == <Self as tessera::ule::VarULE>::as_byte_slice(&other)
+          }
+      }
+      impl core::cmp::Eq for #ule_name {}
+  )");
+  return tpl.expand({{"ule_name", ule_name}});
+}
+
+TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl core::cmp::PartialOrd for #ule_name {
+          fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+              Some(self.cmp(other))
+          }
+      }
+      impl core::cmp::Ord for #ule_name {
+          fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+              let this = #conv::tessera_from(self);
+              let other = #conv::tessera_from(other);
+              <#name as core::cmp::Ord>::cmp(&this, &other)
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}});
+}
+
+TokenStream debug_impl(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl core::fmt::Debug for #ule_name {
+          fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+              let this = #conv::tessera_from(self);
+              <#name as core::fmt::Debug>::fmt(&this, f)
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}});
+}
+
+TokenStream map_impl(const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl<'a> tessera::maps::TesseraMapKV<'a> for #ule_name {
+          type Container = tessera::VarTessera<'a, #ule_name>;
+          type Slice = tessera::VarTesseraSlice<#ule_name>;
+          type GetType = #ule_name;
+          type OwnedType = tessera::__tessera_internal_reexport::boxed::Box<#ule_name>;
+      }
+  )");
+  return tpl.expand({{"ule_name", ule_name}});
+}
+
+TokenStream serialize_impl(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl #serde::Serialize for #ule_name {
+          fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error> where S: #serde::Serializer {
+              let this = #conv::tessera_from(self);
+              <#name as #serde::Serialize>::serialize(&this, serializer)
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}, {"serde", serde_path()}});
+}
+
+TokenStream deserialize_impl(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(
+      impl<'de> #serde::Deserialize<'de> for tessera::__tessera_internal_reexport::boxed::Box<#ule_name> {
+          fn deserialize<D>(deserializer: D) -> Result<Self, D::Error> where D: #serde::Deserializer<'de> {
+              let this = <#name as #serde::Deserialize>::deserialize(deserializer)?;
+              Ok(tessera::ule::encode_varule_to_box(&this))
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"serde", serde_path()}});
+}
+
+TokenStream hash_impl(const Ident& ule_name) {
+  static const Template tpl(R"(
+      #[allow(clippy::derive_hash_xor_eq)]
+      impl core::hash::Hash for #ule_name {
+          fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+              state.write(<#ule_name as tessera::ule::VarULE>::as_byte_slice(&self));
+          }
+      }
+  )");
+  return tpl.expand({{"ule_name", ule_name}});
+}
+
+}  // namespace
+
+OptionalImpls make_optional_impls(const Ident& name, const Ident& ule_name, const TesseraAttrs& flags) {
+  OptionalImpls out;
+  out.eq = eq_impls(ule_name);
+  if (!flags.skip_ord) out.ord = ord_impls(name, ule_name);
+  if (!flags.skip_kv) out.map = map_impl(ule_name);
+  if (flags.serialize) out.serialize = serialize_impl(name, ule_name);
+  if (flags.deserialize) out.deserialize = deserialize_impl(name, ule_name);
+  if (flags.debug) out.debug = debug_impl(name, ule_name);
+  if (flags.hash) out.hash = hash_impl(ule_name);
+  return out;
+}
+
+}  // namespace tessera::make_varule

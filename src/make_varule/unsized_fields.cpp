@@ -1,1 +1,143 @@
-// (not written yet)
+// The companion's tail: a single unsized field stored as itself, or several
+// stored in one MultiFieldsULE addressed by their position among the unsized
+// fields.
+#include <algorithm>
+
+#include "host/quote.h"
+#include "src/make_varule/unsized.h"
+
+namespace tessera::make_varule {
+
+UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields) : fields_(std::move(fields)) {
+  if (fields_.empty()) internal_abort("Must have at least one unsized field");
+}
+
+TokenStream UnsizedFields::varule_ty() const {
+  if (single()) return fields_.front().kind.varule_ty();
+  static const Template tpl("tessera::ule::MultiFieldsULE");
+  return tpl.expand({});
+}
+
+TokenStream UnsizedFields::varule_setter() const {
+  if (single()) return fields_.front().field.setter();
+  if (!named()) return {};
+  static const Template tpl("unsized_fields:");
+  return tpl.expand({});
+}
+
+TokenStream UnsizedFields::varule_vis() const {
+  if (single()) return fields_.front().field.field->vis.tokens;
+  return {};
+}
+
+TokenStream UnsizedFields::varule_accessor() const {
+  if (single() || !named()) return fields_.front().field.accessor;
+  return {make_ident("unsized_fields")};
+}
+
+std::optional<TokenStream> UnsizedFields::varule_validator() const {
+  if (single()) return std::nullopt;
+  static const Template check_tpl("multi.validate_field::<#varule_ty>(#i)?");
+  std::vector<TokenStream> checks;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    checks.push_back(check_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()}, {"i", lit_usize(i)}}));
+  static const Template tpl(R"(
+      let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      unsafe {
+          #checks
+      }
+  )");
+  return tpl.expand({{"checks", join_terminated(checks, ';')}});
+}
+
+std::vector<TokenStream> UnsizedFields::length_exprs() const {
+  std::vector<TokenStream> out;
+  for (const UnsizedField& field : fields_) out.push_back(field.encode_func({make_ident("encode_var_ule_len")}, {}));
+  return out;
+}
+
+TokenStream UnsizedFields::encode_len() const {
+  if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_len")}, {});
+  static const Template tpl("tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs])");
+  return tpl.expand({{"length_exprs", join(length_exprs(), ',')}});
+}
+
+TokenStream UnsizedFields::encode_write(const TokenStream& dst) const {
+  if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_write")}, dst);
+  static const Template set_tpl(R"(
+      multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)
+  )");
+  std::vector<TokenStream> field_sets;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    auto [encodeable_ty, encodeable_value] = fields_[i].encodeable_tokens();
+    field_sets.push_back(set_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()},
+                                         {"encodeable_ty", encodeable_ty},
+                                         {"i", lit_usize(i)},
+                                         {"encodeable_value", encodeable_value}}));
+  }
+  static const Template tpl(R"(
+      let lengths = [#length_exprs];
+      let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, #dst);
+      unsafe {
+          #field_sets
+      }
+  )");
+  return tpl.expand(
+      {{"length_exprs", join(length_exprs(), ',')}, {"dst", dst}, {"field_sets", join_terminated(field_sets, ';')}});
+}
+
+bool UnsizedFields::has_zf() const {
+  return std::all_of(fields_.begin(), fields_.end(), [](const UnsizedField& f) { return f.kind.has_zf(); });
+}
+
+void UnsizedFields::push_zf_setters(const TokenStream& lt, std::vector<TokenStream>& field_inits) const {
+  if (single()) {
+    // The companion holds the field itself.
+    static const Template tpl(R"(
+        #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#accessor)
+    )");
+    const UnsizedField& f = fields_.front();
+    field_inits.push_back(tpl.expand({{"setter", f.field.setter()},
+                                      {"ty", f.field.field->ty},
+                                      {"lt", lt},
+                                      {"varule_ty", f.kind.varule_ty()},
+                                      {"accessor", f.field.accessor}}));
+    return;
+  }
+  // Each field is reached through the companion's getter for it.
+  static const Template tpl(R"(
+      #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#getter())
+  )");
+  for (const UnsizedField& f : fields_) {
+    field_inits.push_back(tpl.expand({{"setter", f.field.setter()},
+                                      {"ty", f.field.field->ty},
+                                      {"lt", lt},
+                                      {"varule_ty", f.kind.varule_ty()},
+                                      {"getter", f.field.getter()}}));
+  }
+}
+
+std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
+  if (single()) return std::nullopt;
+  static const Template tpl(R"(
+      #[doc = #doc]
+      pub fn #getter<'a>(&'a self) -> &'a #varule_ty {
+          unsafe {
+              self.#tail_accessor.get_field::<#varule_ty>(#i)
+          }
+      }
+  )");
+  TokenStream tail_accessor = varule_accessor();
+  TokenStream out;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const UnsizedField& f = fields_[i];
+    tpl.expand_into(out, {{"doc", lit_str("Access the VarULE type behind " + f.field.getter_doc_name())},
+                          {"getter", f.field.getter()},
+                          {"varule_ty", f.kind.varule_ty()},
+                          {"tail_accessor", tail_accessor},
+                          {"i", lit_usize(i)}});
+  }
+  return out;
+}
+
+}  // namespace tessera::make_varule
