@@ -1,1 +1,96 @@
+//! Zero-copy containers whose elements are stored as unaligned
+//! little-endian bytes.
+//!
+//! A [`Tessera`] or [`VarTessera`] can borrow a byte buffer (read from a
+//! file, embedded in the binary, received over the wire) after a single
+//! validation pass, and then hand out elements without copying them.
+//! Both can also own their bytes and be built from ordinary values.
+//!
+//! The [`ule`] module holds the traits that describe unaligned forms
+//! ([`ule::ULE`], [`ule::AsULE`], [`ule::VarULE`], [`ule::EncodeAsVarULE`]);
+//! the `tessera-derive` macros (re-exported here with the `derive` feature)
+//! generate them for user types. [`maps`] has a small sorted map built on the
+//! containers.
+//!
+//! # Byte formats
+//!
+//! All integers are little-endian. Every value has exactly one valid
+//! encoding: bytes that validate decode to a value that encodes back to the
+//! very same bytes.
+//!
+//! * **Fixed-size values** ([`ule::ULE`]) have alignment 1 and no padding.
+//!   `u8`, `i8`: one byte. `bool`: one byte, 0 or 1. Wider integers and
+//!   floats: their little-endian bytes ([`ule::RawBytesULE`]; floats by their
+//!   IEEE bits). `char`: 3 bytes holding the scalar value, surrogates and
+//!   values above U+10FFFF refused ([`ule::CharULE`]). `[T; N]`: the `N`
+//!   elements back to back.
+//! * **[`TesseraSlice<T>`]**: the unaligned elements back to back, no header.
+//!   The byte length must be a multiple of the element size.
+//! * **`str`** is UTF-8, **`[T]`** for `T: ULE` is the elements back to back.
+//! * **[`VarTesseraSlice<T>`]**:
+//!
+//!   ```text
+//!   count: u32 | offsets: count × u32 | data
+//!   ```
+//!
+//!   `offsets[i]` is where element `i` starts, counted from the start of
+//!   `data`; element `i` ends where element `i + 1` starts and the last one
+//!   at the end of the bytes. The first offset must be 0, offsets must not
+//!   decrease and none may point past the end, and each element must be a
+//!   valid `T`. The empty sequence is encoded as *no bytes*; a header with
+//!   count 0 is refused. For example `["ab", "", "c"]` as
+//!   `VarTesseraSlice<str>` is
+//!
+//!   ```text
+//!   03 00 00 00 | 00 00 00 00  02 00 00 00  02 00 00 00 | 61 62 63
+//!   ```
+//! * **[`ule::MultiFieldsULE`]** (the variable-size fields of a generated
+//!   companion type) uses the same layout with one entry per field; the
+//!   field types are known only to the code that reads them.
+//!
+//! # Safety of untrusted input
+//!
+//! Validation and parsing never panic and never read out of bounds: any
+//! input is either accepted as a valid value or refused with a
+//! [`TesseraError`].
+
 #![no_std]
+#![warn(missing_docs)]
+#![deny(unsafe_op_in_unsafe_fn)]
+
+extern crate alloc;
+#[cfg(test)]
+extern crate std;
+
+// Lets generated code, which names `tessera::…`, be used inside this crate.
+extern crate self as tessera;
+
+mod error;
+mod fixed;
+mod from;
+pub mod maps;
+#[cfg(feature = "serde")]
+mod serde_impls;
+pub mod ule;
+mod var;
+mod varfmt;
+
+pub use error::TesseraError;
+pub use fixed::{Tessera, TesseraIter, TesseraSlice};
+pub use from::TesseraFrom;
+pub use var::{VarTessera, VarTesseraIter, VarTesseraSlice};
+
+#[cfg(feature = "derive")]
+pub use tessera_derive::{make_ule, make_varule};
+
+/// Items used by generated code. Not part of the public API.
+#[doc(hidden)]
+pub mod __tessera_internal_reexport {
+    pub use crate::TesseraFrom;
+    pub use alloc::boxed;
+    #[cfg(feature = "serde")]
+    pub use serde;
+}
+
+#[cfg(test)]
+mod tests;
