@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/diagnostics.h"
 #include "host/parse.h"
@@ -23,6 +24,9 @@ constexpr Bound kEveryByte = 256;
 // Discriminants above 255 are refused as soon as they are read, so the seen
 // set never needs more than 256 entries whatever the values written.
 constexpr std::uint64_t kMaxDiscriminant = 255;
+
+constexpr const char* kRangeError =
+    "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not find ";
 
 // Reads one variant's discriminant, checking in order: no fields, a
 // discriminant present, an integer literal, a value that fits a byte.
@@ -66,11 +70,7 @@ Result<Bound> discriminant_bound(const Item& item, const std::vector<Variant>& v
     if (*n >= bound) bound = static_cast<Bound>(*n) + 1;
   }
   if (seen.count() != bound) {
-    return Error{
-        "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not "
-        "find " +
-            missing_list(seen, bound),
-        item.span};
+    return Error{kRangeError + missing_list(seen, bound), item.span};
   }
   return bound;
 }
