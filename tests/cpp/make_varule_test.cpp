@@ -1,0 +1,591 @@
+// #[make_varule]: the whole output of the attribute, its errors and their spans.
+#include "src/make_varule/make_varule.h"
+
+#include <string>
+#include <vector>
+
+#include "host/lexer.h"
+#include "host/parse.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera::make_varule {
+namespace {
+
+using testing::compile_error_message;
+using testing::lex_ok;
+using testing::parse_item_ok;
+
+TokenStream expand(std::string_view source) { return make_varule_impl(Ident{"FooULE"}, parse_item_ok(source)); }
+
+// Top-level items of an output: each ends with a brace group or a `;`.
+std::vector<TokenStream> split_items(const TokenStream& out) {
+  std::vector<TokenStream> items(1);
+  for (const TokenTree& t : out) {
+    items.back().push_back(t);
+    if (t.is_group(Delimiter::Brace) || t.is_punct(';')) items.emplace_back();
+  }
+  if (items.back().empty()) items.pop_back();
+  return items;
+}
+
+// An item's tokens after its outer attributes, up to its body or its `;`.
+TokenStream head(const TokenStream& item) {
+  std::size_t i = 0;
+  while (i + 1 < item.size() && item[i].is_punct('#') && item[i + 1].is_group(Delimiter::Bracket)) i += 2;
+  TokenStream out;
+  for (; i < item.size() && !item[i].is_group(Delimiter::Brace) && !item[i].is_punct(';'); ++i) out.push_back(item[i]);
+  return out;
+}
+
+::testing::AssertionResult HeadsAre(const std::vector<TokenStream>& items, std::size_t from,
+                                    const std::vector<std::string>& expected) {
+  if (items.size() != from + expected.size())
+    return ::testing::AssertionFailure() << "expected " << from + expected.size() << " items, got " << items.size();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (!tokens_equal(head(items[from + i]), lex_ok(expected[i])))
+      return ::testing::AssertionFailure() << "item " << from + i << " is `" << to_string(head(items[from + i]))
+                                           << "`, expected `" << expected[i] << "`";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool contains_at(const TokenStream& hay, std::size_t at, const TokenStream& needle) {
+  if (at + needle.size() > hay.size()) return false;
+  return tokens_equal(
+      TokenStream(hay.begin() + static_cast<long>(at), hay.begin() + static_cast<long>(at + needle.size())), needle);
+}
+
+// Whether `needle_rust` occurs as a contiguous token run anywhere in `hay`, groups included.
+bool contains_tokens(const TokenStream& hay, const TokenStream& needle) {
+  for (std::size_t i = 0; i < hay.size(); ++i) {
+    if (contains_at(hay, i, needle)) return true;
+    if (hay[i].is_group() && contains_tokens(hay[i].stream, needle)) return true;
+  }
+  return false;
+}
+
+// The companion of the road example, as the attribute prints it.
+constexpr std::string_view kRoadCompanion = R"(
+    #[repr(C, packed)]
+    #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation."]
+    #[allow(missing_docs)]
+    pub struct FooULE { pub id: <u32 as tessera::ule::AsULE>::ULE, pub name: str }
+)";
+
+TEST(MakeVarule, RoadExampleExpandsInFull) {
+  TokenStream out = expand("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }");
+  EXPECT_TOKENS(out, std::string(R"(
+    pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }
+  )") + std::string(kRoadCompanion) +
+                         R"(
+    unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            unreachable!("other two methods implemented")
+        }
+        fn encode_var_ule_len(&self) -> usize {
+            ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
+                + <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
+        }
+        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
+            const ZERO: usize = 0;
+            ;
+            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+            const OFFSET_0: usize = ZERO + SIZE_0;
+            #[allow(clippy::indexing_slicing)]
+            let out = &mut dst[ZERO .. ZERO + SIZE_0];
+            let unaligned = tessera::ule::AsULE::to_unaligned(self.id);
+            let unaligned_slice = &[unaligned];
+            let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
+            out.copy_from_slice(src);
+            ;
+            #[allow(clippy::indexing_slicing)]
+            let out = &mut dst[OFFSET_0..];
+            <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
+        }
+    }
+    unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            unreachable!("other two methods implemented")
+        }
+        fn encode_var_ule_len(&self) -> usize {
+            (**self).encode_var_ule_len()
+        }
+        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+            (**self).encode_var_ule_write(dst)
+        }
+    }
+    impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, FooULE> for Foo<'a> {
+        fn tessera_from(other: &'a FooULE) -> Self {
+            Self {
+                id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
+                name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.name)
+            }
+        }
+    }
+    const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+    unsafe impl tessera::ule::VarULE for FooULE {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            if bytes.len() < __IMPL_VarULE_FOR_FooULE_ULE_SIZE {
+                return Err(tessera::TesseraError::parse::<Self>());
+            }
+            const ZERO: usize = 0;
+            ;
+            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+            const OFFSET_0: usize = ZERO + SIZE_0;
+            #[allow(clippy::indexing_slicing)]
+            <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?;
+            ;
+            debug_assert_eq!(OFFSET_0, __IMPL_VarULE_FOR_FooULE_ULE_SIZE);
+            #[allow(clippy::indexing_slicing)]
+            let last_field_bytes = &bytes[OFFSET_0..];
+            <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
+            Ok(())
+        }
+        #[inline]
+        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
+            #[allow(clippy::indexing_slicing)]
+            let unsized_bytes = &bytes[__IMPL_VarULE_FOR_FooULE_ULE_SIZE..];
+            let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
+            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
+            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
+            &*(entire_struct_as_slice as *const Self)
+        }
+    }
+    impl core::cmp::PartialOrd for FooULE {
+        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+            Some(self.cmp(other))
+        }
+    }
+    impl core::cmp::Ord for FooULE {
+        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+            let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
+            let other = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(other);
+            <Foo as core::cmp::Ord>::cmp(&this, &other)
+        }
+    }
+    impl core::cmp::PartialEq for FooULE {
+        fn eq(&self, other: &Self) -> bool {
+            <Self as tessera::ule::VarULE>::as_byte_slice(&self) == <Self as tessera::ule::VarULE>::as_byte_slice(&other)
+        }
+    }
+    impl core::cmp::Eq for FooULE {}
+    impl<'a> tessera::maps::TesseraMapKV<'a> for FooULE {
+        type Container = tessera::VarTessera<'a, FooULE>;
+        type Slice = tessera::VarTesseraSlice<FooULE>;
+        type GetType = FooULE;
+        type OwnedType = tessera::__tessera_internal_reexport::boxed::Box<FooULE>;
+    }
+  )");
+}
+
+// Items 0..6 of every successful expansion: struct, companion, two encoders,
+// conversion, size constant, VarULE impl (no getters with one unsized field).
+constexpr std::size_t kFixedItems = 7;
+constexpr std::string_view kRoad = "pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }";
+
+TEST(MakeVarule, FlagsSwitchTheOptionalImplsOneByOne) {
+  const std::string partial_ord = "impl core::cmp::PartialOrd for FooULE";
+  const std::string ord = "impl core::cmp::Ord for FooULE";
+  const std::string eq = "impl core::cmp::PartialEq for FooULE";
+  const std::string full_eq = "impl core::cmp::Eq for FooULE";
+  const std::string kv = "impl<'a> tessera::maps::TesseraMapKV<'a> for FooULE";
+  const std::string ser = "impl tessera::__tessera_internal_reexport::serde::Serialize for FooULE";
+  const std::string de =
+      "impl<'de> tessera::__tessera_internal_reexport::serde::Deserialize<'de> for "
+      "tessera::__tessera_internal_reexport::boxed::Box<FooULE>";
+  const std::string debug = "impl core::fmt::Debug for FooULE";
+  const std::string hash = "impl core::hash::Hash for FooULE";
+  struct Case {
+    const char* attrs;
+    std::vector<std::string> heads;
+  };
+  const Case cases[] = {
+      {"", {partial_ord, ord, eq, full_eq, kv}},
+      {"#[tessera::skip_derive(Ord)]", {eq, full_eq, kv}},
+      {"#[tessera::skip_derive(TesseraMapKV)]", {partial_ord, ord, eq, full_eq}},
+      {"#[tessera::skip_derive(Ord, TesseraMapKV)]", {eq, full_eq}},
+      {"#[tessera::derive(Serialize)]", {partial_ord, ord, eq, full_eq, kv, ser}},
+      {"#[tessera::derive(Deserialize)]", {partial_ord, ord, eq, full_eq, kv, de}},
+      {"#[tessera::derive(Debug)]", {partial_ord, ord, eq, full_eq, kv, debug}},
+      {"#[tessera::derive(Hash)]", {partial_ord, ord, eq, full_eq, kv, hash}},
+      {"#[tessera::derive(Hash, Debug)] #[tessera::derive(Deserialize, Serialize)]",
+       {partial_ord, ord, eq, full_eq, kv, ser, de, debug, hash}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    std::vector<TokenStream> items = split_items(expand(std::string(c.attrs) + std::string(kRoad)));
+    EXPECT_TRUE(HeadsAre(items, kFixedItems, c.heads));
+    EXPECT_TRUE(tokens_equal(items[0], lex_ok(kRoad))) << "helper attributes stay on the struct";
+  }
+}
+
+TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
+  std::vector<TokenStream> items =
+      split_items(expand("#[tessera::derive(Serialize, Deserialize, Debug, Hash)]" + std::string(kRoad)));
+  ASSERT_EQ(items.size(), kFixedItems + 9);
+  TokenStream tail;
+  for (std::size_t i = kFixedItems + 5; i < items.size(); ++i) append(tail, items[i]);
+  EXPECT_TOKENS(tail, R"(
+    impl tessera::__tessera_internal_reexport::serde::Serialize for FooULE {
+        fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error> where S: tessera::__tessera_internal_reexport::serde::Serializer {
+            let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
+            <Foo as tessera::__tessera_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+        }
+    }
+    impl<'de> tessera::__tessera_internal_reexport::serde::Deserialize<'de> for tessera::__tessera_internal_reexport::boxed::Box<FooULE> {
+        fn deserialize<D>(deserializer: D) -> Result<Self, D::Error> where D: tessera::__tessera_internal_reexport::serde::Deserializer<'de> {
+            let this = <Foo as tessera::__tessera_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
+            Ok(tessera::ule::encode_varule_to_box(&this))
+        }
+    }
+    impl core::fmt::Debug for FooULE {
+        fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+            let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
+            <Foo as core::fmt::Debug>::fmt(&this, f)
+        }
+    }
+    #[allow(clippy::derive_hash_xor_eq)]
+    impl core::hash::Hash for FooULE {
+        fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+            state.write(<FooULE as tessera::ule::VarULE>::as_byte_slice(&self));
+        }
+    }
+  )");
+}
+
+TEST(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
+  std::vector<TokenStream> items = split_items(expand("pub struct Foo { pub id: u32, pub name: &'static str }"));
+  ASSERT_TRUE(HeadsAre(items, 2,
+                       {"unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for Foo",
+                        "unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo", "::core::compile_error!",
+                        "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + "
+                        "::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()",
+                        "unsafe impl tessera::ule::VarULE for FooULE", "impl core::cmp::PartialOrd for FooULE",
+                        "impl core::cmp::Ord for FooULE", "impl core::cmp::PartialEq for FooULE",
+                        "impl core::cmp::Eq for FooULE", "impl<'a> tessera::maps::TesseraMapKV<'a> for FooULE"}));
+  EXPECT_COMPILE_ERROR(items[4], "Can only generate TesseraFrom impls for types with lifetimes");
+}
+
+TEST(MakeVarule, OwnedUnsizedFieldGetsNoConversionWithOrWithoutLifetime) {
+  for (const char* source : {"pub struct Foo { pub id: u32, pub name: String }",
+                             "pub struct Foo<'a> { pub id: &'a u32, pub name: Box<[u8]> }"}) {
+    SCOPED_TRACE(source);
+    std::vector<TokenStream> items = split_items(expand(source));
+    ASSERT_EQ(items.size(), kFixedItems - 1 + 5);
+    for (const TokenStream& item : items) {
+      EXPECT_FALSE(contains_tokens(item, lex_ok("TesseraFrom<'a, FooULE>")));
+      EXPECT_TRUE(compile_error_message(item).empty());
+    }
+  }
+}
+
+TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
+  std::vector<TokenStream> items = split_items(expand("pub struct Foo<'a>(pub u32, Cow<'a, str>, pub Cow<'a, [u8]>);"));
+  ASSERT_EQ(items.size(), kFixedItems + 1 + 5);
+  EXPECT_TOKENS(items[1], R"(
+    #[repr(C, packed)]
+    #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation."]
+    #[allow(missing_docs)]
+    pub struct FooULE(pub <u32 as tessera::ule::AsULE>::ULE, tessera::ule::MultiFieldsULE);
+  )");
+  EXPECT_TOKENS(items[2], R"(
+    impl FooULE {
+        #[doc = "Access the VarULE type behind tuple struct field #1"]
+        pub fn field_1<'a>(&'a self) -> &'a str {
+            unsafe { self.1.get_field::<str>(0usize) }
+        }
+        #[doc = "Access the VarULE type behind tuple struct field #2"]
+        pub fn field_2<'a>(&'a self) -> &'a [u8] {
+            unsafe { self.1.get_field::<[u8]>(1usize) }
+        }
+    }
+  )");
+  EXPECT_TOKENS(items[5], R"(
+    impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, FooULE> for Foo<'a> {
+        fn tessera_from(other: &'a FooULE) -> Self {
+            Self(
+                <u32 as tessera::ule::AsULE>::from_unaligned(other.0),
+                <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.field_1()),
+                <Cow<'a, [u8]> as tessera::__tessera_internal_reexport::TesseraFrom<'a, [u8]>>::tessera_from(&other.field_2())
+            )
+        }
+    }
+  )");
+  // The multi-field tail replaces the VarULE impl's default tail check.
+  EXPECT_TRUE(contains_tokens(items[7], lex_ok(R"(
+    let last_field_bytes = &bytes[OFFSET_0..];
+    let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+    unsafe {
+        multi.validate_field::<str>(0usize)?;
+        multi.validate_field::<[u8]>(1usize)?;
+    }
+    Ok(())
+  )")))
+      << to_string(items[7]);
+  EXPECT_TRUE(contains_tokens(items[3], lex_ok("let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>"
+                                               "::as_byte_slice(unaligned_slice); out.copy_from_slice(src); ; "
+                                               "#[allow(clippy::indexing_slicing)] let out = &mut dst[OFFSET_0..];")));
+}
+
+TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
+  std::vector<TokenStream> items = split_items(
+      expand("pub struct Foo<'a> { pub name: Cow<'a, str>, pub id: u32, data: Tessera<'a, u16>, pub count: u8 }"));
+  ASSERT_EQ(items.size(), kFixedItems + 1 + 5);
+  EXPECT_TOKENS(items[1], R"(
+    #[repr(C, packed)]
+    #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Foo`]. See [`Foo`] for documentation."]
+    #[allow(missing_docs)]
+    pub struct FooULE {
+        pub id: <u32 as tessera::ule::AsULE>::ULE,
+        pub count: <u8 as tessera::ule::AsULE>::ULE,
+        unsized_fields: tessera::ule::MultiFieldsULE
+    }
+  )");
+  // Sized fields are written back to back in declaration order, the tail after the last of them.
+  EXPECT_TOKENS(items[3], R"(
+    unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            unreachable!("other two methods implemented")
+        }
+        fn encode_var_ule_len(&self) -> usize {
+            ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
+                + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>()
+                + tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[
+                    <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
+                    <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
+                ])
+        }
+        fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
+            const ZERO: usize = 0;
+            ;
+            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+            const OFFSET_0: usize = ZERO + SIZE_0;
+            #[allow(clippy::indexing_slicing)]
+            let out = &mut dst[ZERO .. ZERO + SIZE_0];
+            let unaligned = tessera::ule::AsULE::to_unaligned(self.id);
+            let unaligned_slice = &[unaligned];
+            let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
+            out.copy_from_slice(src);
+            ;
+            ;
+            const SIZE_1: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
+            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+            #[allow(clippy::indexing_slicing)]
+            let out = &mut dst[OFFSET_0 .. OFFSET_0 + SIZE_1];
+            let unaligned = tessera::ule::AsULE::to_unaligned(self.count);
+            let unaligned_slice = &[unaligned];
+            let src = <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
+            out.copy_from_slice(src);
+            ;
+            #[allow(clippy::indexing_slicing)]
+            let out = &mut dst[OFFSET_1..];
+            let lengths = [
+                <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
+                <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
+            ];
+            let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, out);
+            unsafe {
+                multi.set_field_at::<str, str>(0usize, &*self.name);
+                multi.set_field_at::<tessera::TesseraSlice<u16>, tessera::TesseraSlice<u16>>(1usize, &*self.data);
+            }
+        }
+    }
+  )");
+  EXPECT_TRUE(contains_tokens(items[2], lex_ok("self.unsized_fields.get_field::<tessera::TesseraSlice<u16>>(1usize)")));
+  EXPECT_TRUE(contains_tokens(
+      items[5], lex_ok("Self { id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id), "
+                       "count: <u8 as tessera::ule::AsULE>::from_unaligned(other.count), "
+                       "name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>"
+                       "::tessera_from(&other.name()), "
+                       "data: <Tessera<'a, u16> as tessera::__tessera_internal_reexport::TesseraFrom<'a, "
+                       "tessera::TesseraSlice<u16>>>::tessera_from(&other.data()) }")));
+}
+
+TEST(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
+  struct Case {
+    const char* source;
+    const char* item;
+    const char* companion;
+  };
+  const Case cases[] = {
+      {"#[derive(Clone)] #[tessera::skip_derive(Ord)] /// Docs\n pub(crate) struct Foo<'a> { "
+       "#[serde(borrow)] #[tessera::varule(Ignored)] name: &'a str }",
+       "#[derive(Clone)] #[doc = r\" Docs\"] pub(crate) struct Foo<'a> { #[serde(borrow)] name: &'a str }",
+       "#[repr(transparent)] pub(crate) struct FooULE { name: str }"},
+      {"struct Foo(String);", "struct Foo(String);", "#[repr(transparent)] struct FooULE(str);"},
+      {"pub struct Foo<'a> { pub a: &'a str, pub b: Vec<u8> }", "pub struct Foo<'a> { pub a: &'a str, pub b: Vec<u8> }",
+       "#[repr(C, packed)] pub struct FooULE { unsized_fields: tessera::ule::MultiFieldsULE }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<TokenStream> items = split_items(expand(c.source));
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_TOKENS(items[0], c.item);
+    // Drop the companion's fixed doc and allow attributes, which follow its repr.
+    TokenStream companion = items[1];
+    ASSERT_GE(companion.size(), 6u);
+    companion.erase(companion.begin() + 2, companion.begin() + 6);
+    EXPECT_TOKENS(companion, c.companion);
+  }
+}
+
+const std::string kIdentityError =
+    "Can only automatically detect corresponding VarULE types for path types that are Cow, Tessera, VarTessera, "
+    "Box, String, or Vec";
+const std::string kGenericsArgsError =
+    "Can only automatically detect corresponding VarULE types for path types with at most one lifetime and at most "
+    "one generic parameter. VarTesseraFormat\n            types are not currently supported";
+
+// Expands `source` with real spans and checks the single compile error's
+// message and that it underlines exactly `covered`.
+::testing::AssertionResult ErrorAt(std::string_view source, std::string_view message, std::string_view covered) {
+  SpanTable table;
+  LexResult lexed = lex(source, &table);
+  if (!lexed.ok()) return ::testing::AssertionFailure() << "lex failed";
+  Result<Item> item = parse_item(lexed.tokens);
+  if (!item) return ::testing::AssertionFailure() << "parse failed: " << item.error().message;
+  TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+  std::string got = compile_error_message(out);
+  if (got != message)
+    return ::testing::AssertionFailure() << "message `" << got << "`, expected `" << message << "` in "
+                                         << to_string(out);
+  std::size_t lo = source.find(covered);
+  if (lo == std::string_view::npos) return ::testing::AssertionFailure() << "bad fixture";
+  const SourceSpan& first = table.at(out.front().span);
+  const SourceSpan& last = table.at(out.back().span);
+  if (out.front().span == kCallSite || first.lo != lo || last.hi != lo + covered.size())
+    return ::testing::AssertionFailure() << "error covers `"
+                                         << (out.front().span == kCallSite
+                                                 ? "<call site>"
+                                                 : source.substr(first.lo, last.hi - first.lo))
+                                         << "`, expected `" << covered << "`";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MakeVarule, StructShapeErrors) {
+  const std::string generics(
+      "#[make_varule] must be applied to a struct without any type or const parameters and at most one lifetime");
+  const std::string bounds("#[make_varule] must be applied to a struct without lifetime bounds");
+  const std::string not_struct("#[make_varule] must be applied to a struct");
+  const std::string no_fields("#[make_varule] must be applied to a struct with at least one field");
+  const std::string unknown_derive("Found unknown derive attribute for #[make_varule]: #[tessera::derive(Clone)]");
+  struct Case {
+    const char* source;
+    std::string message;
+    const char* covered;
+  };
+  const Case cases[] = {
+      {"struct Foo<'a, 'b> { a: &'a str }", generics, "<'a, 'b>"},
+      {"struct Foo<T> { a: Vec<T> }", generics, "<T>"},
+      {"struct Foo<const N: usize> { a: Vec<u8> }", generics, "<const N: usize>"},
+      {"#[tessera::derive(Clone)] struct Foo<'a, T> { a: &'a T }", generics, "<'a, T>"},
+      {"struct Foo<'a: 'static> { a: &'a str }", bounds, "<'a: 'static>"},
+      {"struct Foo<'a:> { a: &'a str }", bounds, "<'a:>"},
+      {"#[tessera::derive(Clone)] struct Foo<'a: 'static> { a: &'a str }", unknown_derive, "Clone"},
+      {"enum Foo { A(String) }", not_struct, "enum Foo { A(String) }"},
+      {"union Foo { a: u8 }", not_struct, "union Foo { a: u8 }"},
+      {"#[repr(C)] struct Foo;", no_fields, "#[repr(C)] struct Foo;"},
+      {"struct Foo {}", no_fields, "struct Foo {}"},
+      {"struct Foo();", no_fields, "struct Foo();"},
+      {"struct Foo { a: u32, b: u16 }", kIdentityError, "b: u16"},
+      {"struct Foo<'a>(Cow<'a, str>, u32);",
+       "#[make_varule] requires its unsized fields to be at the end for tuple structs", "Cow<'a, str>"},
+      {"struct Foo<'a>(u8, pub &'a str, u32, Vec<u8>);",
+       "#[make_varule] requires its unsized fields to be at the end for tuple structs", "pub &'a str"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_TRUE(ErrorAt(c.source, c.message, c.covered));
+  }
+}
+
+// A struct whose only field is not unsized reports why, at that whole field.
+TEST(MakeVarule, UnclassifiableLastFieldErrors) {
+  const std::string not_path = "Can only automatically detect corresponding VarULE types for path and reference types";
+  const std::string segments =
+      "Can only automatically detect corresponding VarULE types for path types with a single path segment";
+  const std::string parens =
+      "Can only automatically detect corresponding VarULE types for path types with none or angle bracketed generics";
+  const std::string non_str = "Cannot automatically detect corresponding VarULE type for non-str path type inside a ";
+  const std::string non_slice =
+      "Cannot automatically detect corresponding VarULE type for non-slice/path type inside a ";
+  struct Case {
+    const char* field;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"x: (u8, u8)", not_path},
+      {"x: [u8]", not_path},
+      {"#[tessera::varule(TupleULE)] x: (u8, u8)", not_path},
+      {"x: std::borrow::Cow<'a, str>", segments},
+      {"x: Foo(u8) -> u8", parens},
+      {"x: Bar", kIdentityError},
+      {"x: str", kIdentityError},
+      {"x: Cow<str>", kIdentityError},
+      {"x: Tessera<u32>", kIdentityError},
+      {"x: Vec<'a, u8>", kIdentityError},
+      {"x: Bar<'a, u8>", kIdentityError},
+      {"x: Tessera<'a, u32, F>", kGenericsArgsError},
+      {"x: Cow<'a, 'b, str>", kGenericsArgsError},
+      {"x: Vec<>", kGenericsArgsError},
+      {"x: Vec<'a>", kGenericsArgsError},
+      {"x: Vec<u8, A>", kGenericsArgsError},
+      {"x: Vec<3>", kGenericsArgsError},
+      {"x: Vec<Item = u8>", kGenericsArgsError},
+      {"x: Box<Foo>", non_str + "Box"},
+      {"x: Box<(u8, u8)>", non_slice + "Box"},
+      {"x: Cow<'a, ::str>", non_str + "Cow"},
+      {"x: Cow<'a, [u8; 4]>", non_slice + "Cow"},
+      {"x: &'a u32", non_str + "reference"},
+      {"x: &'a [u8; 4]", non_slice + "reference"},
+      {"#[tessera::varule(FooULE)] pub x: &'a Foo", non_str + "reference"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string source = "struct Foo<'a> { a: u8, " + std::string(c.field) + " }";
+    EXPECT_TRUE(ErrorAt(source, c.message, c.field));
+  }
+}
+
+TEST(MakeVarule, HelperAttributeErrors) {
+  struct Case {
+    const char* source;
+    const char* message;
+    const char* covered;
+  };
+  const Case cases[] = {
+      {"#[tessera::derive] struct Foo { a: String }",
+       "#[tessera::derive(..)] takes in a comma separated list of identifiers", "#[tessera::derive]"},
+      {"#[tessera::derive = \"Debug\"] struct Foo { a: String }",
+       "#[tessera::derive(..)] takes in a comma separated list of identifiers", "#[tessera::derive = \"Debug\"]"},
+      {"#[tessera::skip_derive(Ord(x))] struct Foo { a: String }",
+       "#[tessera::skip_derive(..)] takes in a comma separated list of identifiers", "#[tessera::skip_derive(Ord(x))]"},
+      {"#[tessera::varule(BarULE)] struct Foo { a: String }", "Found unknown or duplicate attribute for #[make_varule]",
+       "#[tessera::varule(BarULE)]"},
+      {"#[tessera::derive(Debug, Clone)] struct Foo { a: String }",
+       "Found unknown derive attribute for #[make_varule]: #[tessera::derive(Clone)]", "Clone"},
+      {"#[tessera::skip_derive(Hash)] struct Foo { a: String }",
+       "Found unknown derive attribute for #[make_varule]: #[tessera::skip_derive(Hash)]", "Hash"},
+      {"struct Foo { #[tessera::varule(Alpha, Beta)] a: String }", "Found multiple #[tessera::varule()] on one field",
+       "Beta"},
+      {"struct Foo { a: u8, #[tessera::varule(Alpha)] #[tessera::varule(Beta)] b: String }",
+       "Found multiple #[tessera::varule()] on one field", "Beta"},
+      {"struct Foo { #[tessera::derive(Debug)] a: String }",
+       "Found unusable #[tessera::] attrs on field, only #[tessera::varule()] supported", "#[tessera::derive(Debug)]"},
+      {"struct Foo { #[tessera::varule] a: String }",
+       "#[tessera::varule(..)] takes in a comma separated list of identifiers", "#[tessera::varule]"},
+      // Every field's attributes are read before any field is classified.
+      {"struct Foo { a: u32, #[tessera::varule(Alpha, Beta)] b: u16 }",
+       "Found multiple #[tessera::varule()] on one field", "Beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_TRUE(ErrorAt(c.source, c.message, c.covered));
+  }
+}
+
+}  // namespace
+}  // namespace tessera::make_varule
