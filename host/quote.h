@@ -55,8 +55,9 @@ struct Arg {
 
 class Template {
  public:
-  // Lexes the source; an unlexable template or one that uses `#` before
-  // anything but an identifier, `[` or `!` is an internal error.
+  // Lexes the source; an unlexable template, or one that writes a `#(...)`
+  // repetition, is an internal error. A `#` before anything but an
+  // identifier stays literal.
   explicit Template(std::string_view source);
 
   TokenStream expand(std::initializer_list<Arg> args) const;
@@ -64,6 +65,7 @@ class Template {
 
  private:
   TokenStream tokens_;  // placeholders are Punct('#') tokens whose text is the name
+  std::vector<std::string> names_;  // distinct placeholder names; a placeholder's span is its index here
 };
 
 // --- token builders (call-site span unless one is given) ---
