@@ -149,6 +149,8 @@ struct Field {
   std::optional<Ident> name;  // absent for a tuple field
   Type ty;
   SpanRange span;  // from the first attribute (or visibility, name, type) to the type's last token
+  std::optional<TokenTree> colon;  // the `:` after the name, as written (printing makes one if absent)
+  std::optional<TokenTree> comma;  // the `,` that followed the field, as written
 };
 
 struct Fields {
@@ -173,6 +175,8 @@ struct Variant {
   Fields fields;
   std::optional<Expr> discriminant;
   SpanRange span;
+  std::optional<TokenTree> eq;     // the `=` before the discriminant, as written
+  std::optional<TokenTree> comma;  // the `,` that followed the variant, as written
 };
 
 struct Item {

@@ -1,1 +1,71 @@
-// (not written yet)
+// Reading an integer literal's value: `42`, `0x2A`, `0o52`, `0b101010`,
+// `1_000`, with an integer type suffix ignored.
+#include <array>
+#include <limits>
+
+#include "host/parse.h"
+
+namespace tessera {
+namespace {
+
+int digit_value(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return 99;
+}
+
+bool is_integer_suffix(std::string_view suffix) {
+  static constexpr std::array<std::string_view, 13> kSuffixes = {"",   "u8",  "u16", "u32", "u64",  "u128", "usize",
+                                                                 "i8", "i16", "i32", "i64", "i128", "isize"};
+  for (std::string_view s : kSuffixes) {
+    if (s == suffix) return true;
+  }
+  return false;
+}
+
+std::optional<std::uint64_t> integer_value(std::string_view text) {
+  unsigned base = 10;
+  if (text.size() >= 2 && text[0] == '0') {
+    switch (text[1]) {
+      case 'x':
+        base = 16;
+        break;
+      case 'o':
+        base = 8;
+        break;
+      case 'b':
+        base = 2;
+        break;
+      default:
+        break;
+    }
+  }
+  std::size_t i = base == 10 ? 0 : 2;
+  if (i >= text.size() || (base == 10 && digit_value(text[0]) > 9)) return std::nullopt;
+  std::uint64_t value = 0;
+  bool any_digit = false;
+  for (; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '_') continue;
+    const int d = digit_value(ch);
+    if (d >= static_cast<int>(base)) break;
+    if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<std::uint64_t>(d)) / base) return std::nullopt;
+    value = value * base + static_cast<std::uint64_t>(d);
+    any_digit = true;
+  }
+  if (!any_digit || !is_integer_suffix(text.substr(i))) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_int_literal(const TokenStream& tokens) {
+  const TokenStream* stream = &tokens;
+  // A macro_rules `$lit` fragment arrives wrapped in an invisible group.
+  while (stream->size() == 1 && (*stream)[0].is_group(Delimiter::None)) stream = &(*stream)[0].stream;
+  if (stream->size() != 1 || !(*stream)[0].is_literal()) return std::nullopt;
+  return integer_value((*stream)[0].text);
+}
+
+}  // namespace tessera

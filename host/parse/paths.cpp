@@ -1,0 +1,226 @@
+// Paths in types and expressions, generic arguments and trait bounds.
+#include "host/parse.h"
+#include "host/parse/grammar.h"
+
+namespace tessera::parse {
+namespace {
+
+bool is_path_segment_ident(const TokenTree& t) {
+  if (!t.is_ident()) return false;
+  if (t.raw) return true;
+  if (t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate") return true;
+  // `$crate` from macro_rules expansions.
+  if (!t.text.empty() && t.text[0] == '$') return true;
+  return t.text != "_" && !is_keyword(t.text);
+}
+
+// `(A, B) -> C` after a segment identifier.
+Status parse_parenthesized_args(Cursor& c, PathSegment& seg) {
+  seg.args_kind = PathSegment::ArgsKind::Parenthesized;
+  Cursor in = Cursor::inside(c.bump());
+  while (!in.eof()) {
+    auto input = std::make_unique<Type>();
+    TESSERA_TRY(parse_type(in, true, *input));
+    seg.inputs.push_back(std::move(input));
+    if (in.eof()) break;
+    if (!in.eat_punct(',')) return in.error("expected `,`");
+  }
+  if (c.is_arrow()) {
+    c.bump(2);
+    seg.output = std::make_unique<Type>();
+    TESSERA_TRY(parse_type(c, false, *seg.output));
+  }
+  return std::nullopt;
+}
+
+Status parse_path_segment(Cursor& c, PathStyle style, PathSegment& seg) {
+  const TokenTree* t = c.peek();
+  if (!t || !is_path_segment_ident(*t)) {
+    if (t && t->is_ident() && !t->raw) return c.error_here("expected identifier, found keyword `" + t->text + "`");
+    return c.error("expected identifier");
+  }
+  seg.ident = ident_of(c.bump());
+  bool turbofish = c.is_path_sep() && c.is_punct('<', 2);
+  bool angle = style == PathStyle::Type && c.is_punct('<') && !c.is_punct('=', 1);
+  if (turbofish || angle) {
+    if (turbofish) c.bump(2);
+    seg.args_kind = PathSegment::ArgsKind::AngleBracketed;
+    return parse_angle_args(c, seg.args);
+  }
+  if (style == PathStyle::Type && c.is_group(Delimiter::Parenthesis)) return parse_parenthesized_args(c, seg);
+  return std::nullopt;
+}
+
+Status parse_path_segments(Cursor& c, PathStyle style, std::vector<PathSegment>& out) {
+  while (true) {
+    PathSegment seg;
+    TESSERA_TRY(parse_path_segment(c, style, seg));
+    out.push_back(std::move(seg));
+    if (!c.is_path_sep()) return std::nullopt;
+    c.bump(2);
+  }
+}
+
+bool is_simple_binding_name(const Type& ty) {
+  if (ty.kind != Type::Kind::Path || ty.path.qself || ty.path.leading_colon || ty.path.segments.size() != 1)
+    return false;
+  return ty.path.segments[0].args_kind != PathSegment::ArgsKind::Parenthesized;
+}
+
+bool starts_const_arg(const Cursor& c) {
+  return c.is_literal() || (c.is_punct('-') && c.is_literal(1)) || c.is_group(Delimiter::Brace) || c.is_ident("true") ||
+         c.is_ident("false");
+}
+
+// One argument inside `<...>`.
+Status parse_generic_arg(Cursor& c, GenericArgument& out) {
+  using Kind = GenericArgument::Kind;
+  const TokenTree* start = c.position();
+  if (c.is_lifetime()) {
+    c.bump(2);
+    out.kind = Kind::Lifetime;
+  } else if (starts_const_arg(c)) {
+    TESSERA_TRY(parse_const_arg(c));
+    out.kind = Kind::Const;
+  } else {
+    auto ty = std::make_unique<Type>();
+    TESSERA_TRY(parse_type(c, true, *ty));
+    if (c.is_punct('=') && !c.is_punct('=', 1) && is_simple_binding_name(*ty)) {
+      // `Item = T`, `Item<'a> = T`, `N = 3`
+      c.bump();
+      if (starts_const_arg(c)) {
+        TESSERA_TRY(parse_const_arg(c));
+        out.kind = Kind::AssocConst;
+      } else {
+        Type value;
+        TESSERA_TRY(parse_type(c, true, value));
+        out.kind = Kind::AssocType;
+      }
+    } else if (c.is_single_colon() && is_simple_binding_name(*ty)) {
+      // `Item: Bound`
+      c.bump();
+      TESSERA_TRY(parse_bounds(c, true));
+      out.kind = Kind::Constraint;
+    } else {
+      out.kind = Kind::Type;
+      out.type = std::move(ty);
+    }
+  }
+  out.tokens = c.since(start);
+  return std::nullopt;
+}
+
+// One bound: `'a`, `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(Tr)`, `use<'a, T>`.
+Status parse_bound(Cursor& c) {
+  if (c.is_lifetime()) {
+    c.bump(2);
+    return std::nullopt;
+  }
+  if (c.is_group(Delimiter::Parenthesis)) {
+    Cursor in = Cursor::inside(c.bump());
+    TESSERA_TRY(parse_bound(in));
+    if (!in.eof()) return in.error_here("unexpected token");
+    return std::nullopt;
+  }
+  if (c.is_ident("use") && c.is_punct('<', 1)) {
+    // Precise capturing: `use<'a, T>`.
+    c.bump();
+    std::vector<GenericArgument> captured;
+    return parse_angle_args(c, captured);
+  }
+  if (c.is_punct('~') && c.is_ident("const", 1)) c.bump(2);
+  c.eat_ident("const");
+  c.eat_ident("async");
+  c.eat_punct('?');
+  if (c.is_ident("for")) TESSERA_TRY(parse_bound_lifetimes(c));
+  TypePath path;
+  return parse_type_path(c, PathStyle::Type, path);
+}
+
+}  // namespace
+
+bool starts_path(const Cursor& c) {
+  const TokenTree* t = c.peek();
+  return t && (c.is_path_sep() || is_path_segment_ident(*t));
+}
+
+Status parse_type_path(Cursor& c, PathStyle style, TypePath& out) {
+  if (c.is_path_sep()) {
+    c.bump(2);
+    out.leading_colon = true;
+  }
+  return parse_path_segments(c, style, out.segments);
+}
+
+Status parse_qualified_path(Cursor& c, PathStyle style, TypePath& out) {
+  c.bump();  // `<`
+  QSelf qself;
+  qself.type = std::make_unique<Type>();
+  TESSERA_TRY(parse_type(c, true, *qself.type));
+  if (c.eat_ident("as")) {
+    TESSERA_TRY(parse_type_path(c, PathStyle::Type, out));
+    qself.position = out.segments.size();
+  }
+  if (!c.eat_punct('>')) return c.error("expected `>`");
+  if (!c.is_path_sep()) return c.error("expected `::`");
+  c.bump(2);
+  out.qself = std::move(qself);
+  return parse_path_segments(c, style, out.segments);
+}
+
+Status parse_angle_args(Cursor& c, std::vector<GenericArgument>& out) {
+  c.bump();  // `<`
+  while (!c.eat_punct('>')) {
+    GenericArgument arg;
+    TESSERA_TRY(parse_generic_arg(c, arg));
+    out.push_back(std::move(arg));
+    if (c.eat_punct(',')) continue;
+    if (!c.is_punct('>')) return c.error("expected `,` or `>`");
+  }
+  return std::nullopt;
+}
+
+Status parse_const_arg(Cursor& c) {
+  if (c.is_literal() || c.is_group(Delimiter::Brace) || c.is_ident("true") || c.is_ident("false")) {
+    c.bump();
+    return std::nullopt;
+  }
+  if (c.is_punct('-') && c.is_literal(1)) {
+    c.bump(2);
+    return std::nullopt;
+  }
+  if (!starts_path(c)) return c.error("expected a constant: a literal, a block or a path");
+  TypePath path;
+  return parse_type_path(c, PathStyle::Type, path);
+}
+
+bool starts_bound(const Cursor& c) {
+  if (c.is_lifetime() || c.is_punct('?') || c.is_punct('~') || c.is_group(Delimiter::Parenthesis)) return true;
+  if (c.is_ident("for") || c.is_ident("const") || c.is_ident("async") || c.is_ident("use")) return true;
+  return starts_path(c);
+}
+
+Status parse_bounds(Cursor& c, bool allow_plus) {
+  do {
+    TESSERA_TRY(parse_bound(c));
+    if (!allow_plus || !c.is_punct('+')) break;
+    c.bump();
+  } while (starts_bound(c));
+  return std::nullopt;
+}
+
+void skip_lifetime_bounds(Cursor& c) {
+  while (c.is_lifetime()) {
+    c.bump(2);
+    if (!c.eat_punct('+')) break;
+  }
+}
+
+Status parse_bound_lifetimes(Cursor& c) {
+  c.bump();  // `for`
+  if (!c.is_punct('<')) return c.error("expected `<`");
+  std::vector<GenericParam> params;
+  return parse_generic_params(c, params);
+}
+
+}  // namespace tessera::parse
