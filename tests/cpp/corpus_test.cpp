@@ -1,0 +1,122 @@
+// Every item of the real-world corpus parses, both as spaced token text and as
+// lexed from its original source, and prints back to exactly its tokens.
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "host/lexer.h"
+#include "host/parse.h"
+#include "host/print.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera {
+namespace {
+
+// Appends the UTF-8 encoding of `cp`.
+void append_utf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::optional<unsigned> hex4(const std::string& s, std::size_t at) {
+  if (at + 4 > s.size()) return std::nullopt;
+  return static_cast<unsigned>(std::stoul(s.substr(at, 4), nullptr, 16));
+}
+
+// The value of the JSON string member `key` of a one-line object.
+std::optional<std::string> json_string(const std::string& line, const std::string& key) {
+  std::size_t at = line.find("\"" + key + "\": \"");
+  if (at == std::string::npos) return std::nullopt;
+  std::string out;
+  for (std::size_t i = at + key.size() + 5; i < line.size(); ++i) {
+    char ch = line[i];
+    if (ch == '"') return out;
+    if (ch != '\\') {
+      out += ch;
+      continue;
+    }
+    if (++i >= line.size()) return std::nullopt;
+    switch (line[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'u': {
+        std::optional<unsigned> cp = hex4(line, i + 1);
+        if (!cp) return std::nullopt;
+        i += 4;
+        if (*cp >= 0xD800 && *cp < 0xDC00 && line.compare(i + 1, 2, "\\u") == 0) {
+          std::optional<unsigned> low = hex4(line, i + 3);
+          if (!low) return std::nullopt;
+          *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, *cp);
+        break;
+      }
+      default:
+        out += line[i];
+        break;  // `"`, `\`, `/`
+    }
+  }
+  return std::nullopt;
+}
+
+// Parses `source` as an item and checks that printing gives back its tokens.
+// Returns a description of the failure, empty on success.
+std::string check_item(const std::string& source) {
+  LexResult lexed = lex(source);
+  if (!lexed.ok()) return "lex: " + lexed.error->message;
+  Result<Item> item = parse_item(lexed.tokens);
+  if (!item) return "parse: " + item.error().message;
+  TokenStream printed = to_tokens(*item);
+  if (!tokens_equal(printed, lexed.tokens)) return "round trip: " + to_string(printed);
+  return {};
+}
+
+TEST(Corpus, EveryItemParsesAndPrintsBack) {
+  std::ifstream in(TESSERA_CORPUS_DIR "/items-sample.jsonl");
+  if (!in) GTEST_SKIP() << "corpus not found at " TESSERA_CORPUS_DIR;
+  std::size_t items = 0, failures = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++items;
+    for (const char* key : {"text", "raw"}) {
+      std::optional<std::string> source = json_string(line, key);
+      ASSERT_TRUE(source) << "line " << items << ": no `" << key << "` string";
+      std::string failure = check_item(*source);
+      if (failure.empty()) continue;
+      if (++failures <= 20) ADD_FAILURE() << "line " << items << " (" << key << "): " << failure << "\n  " << *source;
+    }
+  }
+  EXPECT_EQ(failures, 0u);
+  EXPECT_EQ(items, 2000u);
+  std::cout << "corpus: " << items << " items, " << failures << " failures\n";
+}
+
+}  // namespace
+}  // namespace tessera
