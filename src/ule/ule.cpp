@@ -1,1 +1,77 @@
-// (not written yet)
+#include "src/ule/ule.h"
+
+#include "host/diagnostics.h"
+#include "host/quote.h"
+#include "src/utils/offsets.h"
+#include "src/utils/repr.h"
+
+namespace tessera::ule {
+namespace {
+
+// The first reason the item cannot derive ULE, if any.
+std::optional<Error> check_item(const Item& item) {
+  if (!ReprInfo::compute(item.attrs).cpacked_or_transparent()) {
+    return Error{"derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type", item.span};
+  }
+  const Generics& generics = item.generics;
+  if (generics.type_params() > 0 || generics.lifetimes() > 0 || generics.const_params() > 0) {
+    return Error{"derive(ULE) must be applied to a struct without any generics", generics.span};
+  }
+  if (!item.is_struct()) return Error{"derive(ULE) must be applied to a struct", item.span};
+  if (item.fields.empty()) return Error{"derive(ULE) must be applied to a non-empty struct", item.span};
+  return std::nullopt;
+}
+
+TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ident& remaining_offset) {
+  static const Template tpl(R"(
+      unsafe impl tessera::ule::ULE for #name {
+          #[inline]
+          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+              const SIZE: usize = ::core::mem::size_of::<#name>();
+              #[allow(clippy::modulo_one)]
+              if bytes.len() % SIZE != 0 {
+                  return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+              }
+              #[allow(clippy::indexing_slicing)]
+              for chunk in bytes.chunks_exact(SIZE) {
+                  #validators
+                  debug_assert_eq!(#remaining_offset, SIZE);
+              }
+              Ok(())
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+}
+
+}  // namespace
+
+TokenStream derive_impl(const Item& item) {
+  if (std::optional<Error> error = check_item(item)) return to_compile_error(*error);
+  const std::vector<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
+  auto [validators, remaining_offset] = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
+  return ule_impl(item.name, validators, remaining_offset);
+}
+
+std::pair<TokenStream, Ident> generate_ule_validators(const std::vector<FieldInfo>& fields, const Ident& slice) {
+  const auto validator = [&slice](const FieldInfo& field, const Ident& prev_offset, const Ident& size) {
+    static const Template tpl(R"(
+        #[allow(clippy::indexing_slicing)]
+        <#ty as tessera::ule::ULE>::validate_byte_slice(&#slice[#prev_offset .. #prev_offset + #size])?;
+    )");
+    return tpl.expand({{"ty", field.field->ty}, {"slice", slice}, {"prev_offset", prev_offset}, {"size", size}});
+  };
+  return generate_per_field_offsets(fields, false, validator);
+}
+
+std::vector<TokenStream> make_ule_fields(const std::vector<FieldInfo>& fields) {
+  static const Template tpl(R"(#vis #setter <#ty as tessera::ule::AsULE>::ULE)");
+  std::vector<TokenStream> decls;
+  decls.reserve(fields.size());
+  for (const FieldInfo& field : fields) {
+    decls.push_back(tpl.expand({{"vis", field.field->vis}, {"setter", field.setter()}, {"ty", field.field->ty}}));
+  }
+  return decls;
+}
+
+}  // namespace tessera::ule

@@ -1,1 +1,46 @@
-// (not written yet)
+#include "src/utils/offsets.h"
+
+#include "host/quote.h"
+
+namespace tessera {
+namespace {
+
+// The type whose size the field occupies in the byte layout.
+TokenStream layout_type(const FieldInfo& field, bool fields_are_asule) {
+  if (!fields_are_asule) return field.field->ty.tokens;
+  static const Template tpl(R"(<#ty as tessera::ule::AsULE>::ULE)");
+  return tpl.expand({{"ty", field.field->ty}});
+}
+
+}  // namespace
+
+std::pair<TokenStream, Ident> generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,
+                                                         const PerFieldCode& per_field_code) {
+  static const Template zero_tpl(R"(const ZERO: usize = 0;)");
+  static const Template field_tpl(R"(
+      ;
+      const #size: usize = ::core::mem::size_of::<#ty>();
+      const #offset: usize = #prev + #size;
+      #per_field
+      ;
+  )");
+
+  TokenStream code = zero_tpl.expand({});
+  Ident prev{"ZERO", false, kCallSite};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldInfo& field = fields[i];
+    const SpanId span = field.field->span.first;
+    Ident offset = suffixed_ident("OFFSET", i, span);
+    Ident size = suffixed_ident("SIZE", i, span);
+    TokenStream per_field = per_field_code(field, prev, size);
+    field_tpl.expand_into(code, {{"size", size},
+                                 {"ty", layout_type(field, fields_are_asule)},
+                                 {"offset", offset},
+                                 {"prev", prev},
+                                 {"per_field", std::move(per_field)}});
+    prev = std::move(offset);
+  }
+  return {std::move(code), std::move(prev)};
+}
+
+}  // namespace tessera

@@ -1,1 +1,96 @@
-// (not written yet)
+#include "src/varule/varule.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/diagnostics.h"
+#include "host/quote.h"
+#include "src/ule/ule.h"
+#include "src/utils/field_info.h"
+#include "src/utils/repr.h"
+
+namespace tessera::varule {
+namespace {
+
+// The first reason the item cannot derive VarULE, if any.
+std::optional<Error> check_item(const Item& input) {
+  if (!ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
+    return Error{"derive(VarULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type", input.span};
+  }
+  const Generics& generics = input.generics;
+  if (generics.type_params() > 0 || generics.lifetimes() > 0 || generics.const_params() > 0) {
+    return Error{"derive(VarULE) must be applied to a struct without any generics", generics.span};
+  }
+  if (!input.is_struct()) return Error{"derive(VarULE) must be applied to a struct", input.span};
+  if (input.fields.empty()) return Error{"derive(VarULE) must be applied to a non-empty struct", input.span};
+  return std::nullopt;
+}
+
+// `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`. The name's text never carries `r#`, so
+// a raw struct name still yields a plain identifier.
+Ident size_const_name(const Ident& name) {
+  return Ident{"__IMPL_VarULE_FOR_" + name.text + "_ULE_SIZE", false, kCallSite};
+}
+
+// `0 + ::core::mem::size_of::<A>() + ...` over the sized fields.
+TokenStream sized_prefix_len(const std::vector<FieldInfo>& sized) {
+  static const Template tpl(R"(+ ::core::mem::size_of::<#ty>())");
+  TokenStream sum{lit_int(0)};
+  for (const FieldInfo& field : sized) tpl.expand_into(sum, {{"ty", field.field->ty}});
+  return sum;
+}
+
+TokenStream default_tail_validator(const Type& tail_ty) {
+  static const Template tpl(R"(<#tail_ty as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;)");
+  return tpl.expand({{"tail_ty", tail_ty}});
+}
+
+}  // namespace
+
+TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_validator) {
+  if (std::optional<Error> error = check_item(input)) return to_compile_error(*error);
+  const std::vector<Field>& fields = input.fields.fields;
+  if (fields.empty()) internal_abort("Already verified that struct is not empty");
+  const Field& tail = fields.back();
+
+  const std::vector<FieldInfo> sized = FieldInfo::make_list(fields.data(), fields.data() + fields.size() - 1);
+  auto [validators, remaining_offset] = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
+  TokenStream tail_validator = custom_validator ? std::move(*custom_validator) : default_tail_validator(tail.ty);
+
+  static const Template tpl(R"(
+      const #size_const: usize = #field_sizes;
+      unsafe impl tessera::ule::VarULE for #name {
+          #[inline]
+          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+              if bytes.len() < #size_const {
+                  return Err(tessera::TesseraError::parse::<Self>());
+              }
+              #validators
+              debug_assert_eq!(#remaining_offset, #size_const);
+              #[allow(clippy::indexing_slicing)]
+              let last_field_bytes = &bytes[#remaining_offset..];
+              #tail_validator
+              Ok(())
+          }
+          #[inline]
+          unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
+              #[allow(clippy::indexing_slicing)]
+              let unsized_bytes = &bytes[#size_const..];
+              let unsized_ref = <#tail_ty as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
+              let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
+              let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
+              &*(entire_struct_as_slice as *const Self)
+          }
+      }
+  )");
+  return tpl.expand({{"size_const", size_const_name(input.name)},
+                     {"field_sizes", sized_prefix_len(sized)},
+                     {"name", input.name},
+                     {"validators", validators},
+                     {"remaining_offset", remaining_offset},
+                     {"tail_validator", tail_validator},
+                     {"tail_ty", tail.ty}});
+}
+
+}  // namespace tessera::varule
