@@ -648,6 +648,21 @@ mod generated_shapes {
         }
     }
 
+    // Generated code also encodes through references; this must not clash
+    // with the runtime's own `&T` impl.
+    // SAFETY: forwards to the impl above.
+    unsafe impl EncodeAsVarULE<EntryULE> for &'_ Entry<'_> {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            (**self).encode_var_ule_as_slices(cb)
+        }
+        fn encode_var_ule_len(&self) -> usize {
+            (**self).encode_var_ule_len()
+        }
+        fn encode_var_ule_write(&self, dst: &mut [u8]) {
+            (**self).encode_var_ule_write(dst)
+        }
+    }
+
     impl Entry<'_> {
         fn lengths(&self) -> [usize; 3] {
             [
@@ -714,6 +729,7 @@ mod generated_shapes {
     fn companions_work_in_containers_and_maps() {
         let original = entry(0x01020304, "mosaic");
         let boxed: Box<EntryULE> = encode_varule_to_box(&original);
+        assert!(*encode_varule_to_box::<_, EntryULE>(&&original) == *boxed);
         assert_eq!(
             core::mem::size_of_val(&*boxed),
             original.encode_var_ule_len()
