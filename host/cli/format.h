@@ -1,0 +1,18 @@
+// The printed form of an expansion: rustfmt's when asked for and it keeps the
+// program's tokens, the tool's own layout otherwise.
+#pragma once
+
+#include <string>
+
+#include "host/tokens.h"
+
+namespace tessera::cli {
+
+std::string format_tokens(const TokenStream& tokens, bool use_rustfmt);
+
+// Whether two streams differ at most where rustfmt normalises without
+// changing the program: trailing commas before a closing delimiter and empty
+// statements (a `;` right after another `;` or at the start of a block).
+bool same_program_tokens(const TokenStream& a, const TokenStream& b);
+
+}  // namespace tessera::cli
