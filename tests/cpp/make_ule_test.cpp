@@ -1,0 +1,647 @@
+// #[make_ule]: the driver's and both generators' output token for token, every
+// error with its span and precedence, and discriminant reading.
+#include "src/make_ule/make_ule.h"
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/lexer.h"
+#include "host/parse.h"
+#include "host/print.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera::make_ule {
+namespace {
+
+using ::tessera::testing::compile_error_message;
+using ::tessera::testing::lex_ok;
+using ::tessera::testing::TokensEq;
+
+// An item lexed with a span table, so that spans can be checked against the text.
+struct Input {
+  std::string text;
+  SpanTable spans;
+  Item item;
+
+  // The span from the first to the last token of the first occurrence of `needle`.
+  SpanRange span_of(std::string_view needle) const {
+    std::size_t lo = text.find(needle);
+    EXPECT_NE(lo, std::string::npos) << needle;
+    std::size_t hi = lo + needle.size();
+    std::optional<SpanId> first, last;
+    for (SpanId id = 1; id < spans.size(); ++id) {
+      if (!first && spans.at(id).lo == lo) first = id;
+      if (!last && spans.at(id).hi == hi) last = id;
+    }
+    EXPECT_TRUE(first && last) << "no tokens span `" << needle << "`";
+    return {first.value_or(kCallSite), last.value_or(kCallSite)};
+  }
+};
+
+Input parse_input(std::string text) {
+  Input in{std::move(text), {}, {}};
+  LexResult lexed = lex(in.text, &in.spans);
+  EXPECT_TRUE(lexed.ok()) << in.text;
+  Result<Item> item = parse_item(lexed.tokens);
+  EXPECT_TRUE(item.ok()) << (item.ok() ? "" : item.error().message) << " in " << in.text;
+  if (item) in.item = std::move(item).value();
+  return in;
+}
+
+Ident ident(std::string text) { return Ident{std::move(text), false, kCallSite}; }
+
+// The `::core::compile_error! { "..." }` starting at `at`, with its message and span.
+::testing::AssertionResult ErrorAt(const TokenStream& out, std::size_t at, std::string_view message, SpanRange span) {
+  if (out.size() < at + 8) return ::testing::AssertionFailure() << "output too short: " << to_string(out);
+  TokenStream error(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + 8));
+  if (compile_error_message(error) != message) {
+    return ::testing::AssertionFailure() << "expected error `" << message << "` at token " << at
+                                         << ", got: " << to_string(error);
+  }
+  if (error.front().span != span.first || error.back().span != span.last) {
+    return ::testing::AssertionFailure() << "error spans " << error.front().span << ".." << error.back().span
+                                         << ", expected " << span.first << ".." << span.last;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Expected Rust text with `$N` replaced by the item's name and `$U` by the companion's.
+std::string fill(std::string text, const std::string& name, const std::string& ule_name) {
+  for (std::size_t at; (at = text.find("$U")) != std::string::npos;) text.replace(at, 2, ule_name);
+  for (std::size_t at; (at = text.find("$N")) != std::string::npos;) text.replace(at, 2, name);
+  return text;
+}
+
+constexpr const char* kOrdImpls = R"(
+  impl core::cmp::PartialOrd for $U {
+      fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+          Some(self.cmp(other))
+      }
+  }
+  impl core::cmp::Ord for $U {
+      fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+          let this = <$N as tessera::ule::AsULE>::from_unaligned(*self);
+          let other = <$N as tessera::ule::AsULE>::from_unaligned(*other);
+          <$N as core::cmp::Ord>::cmp(&this, &other)
+      }
+  }
+)";
+
+constexpr const char* kHashImpl = R"(
+  #[allow(clippy::derive_hash_xor_eq)]
+  impl core::hash::Hash for $U {
+      fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+          state.write(<$U as tessera::ule::ULE>::as_byte_slice(&[*self]));
+      }
+  }
+)";
+
+constexpr const char* kDebugImpl = R"(
+  impl core::fmt::Debug for $U {
+      fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
+          let this = <$N as tessera::ule::AsULE>::from_unaligned(*self);
+          <$N as core::fmt::Debug>::fmt(&this, f)
+      }
+  }
+)";
+
+constexpr const char* kMapImpl = R"(
+  impl<'a> tessera::maps::TesseraMapKV<'a> for $N {
+      type Container = tessera::Tessera<'a, $N>;
+      type Slice = tessera::TesseraSlice<$N>;
+      type GetType = $U;
+      type OwnedType = $N;
+  }
+)";
+
+// The item around the helper attributes (`head` + attributes + `tail`) and
+// what the generator emits for it, by the ordering and hashing flags.
+struct Shape {
+  const char* label;
+  const char* name;
+  const char* ule_name;
+  const char* head;
+  const char* tail;
+  std::string (*generated)(bool ord, bool hash);
+};
+
+std::string struct_output(const char* body, const char* name, const char* ule_name, bool ord, bool hash) {
+  return fill(std::string(body) + (ord ? kOrdImpls : "") + (hash ? kHashImpl : ""), name, ule_name);
+}
+
+std::string named_struct(bool ord, bool hash) {
+  return struct_output(R"(
+    impl tessera::ule::AsULE for Foo {
+        type ULE = FooULE;
+        fn to_unaligned(self) -> Self::ULE {
+            FooULE {
+                a: <u32 as tessera::ule::AsULE>::to_unaligned(self.a),
+                b: <u16 as tessera::ule::AsULE>::to_unaligned(self.b)
+            }
+        }
+        fn from_unaligned(unaligned: Self::ULE) -> Self {
+            Self {
+                a: <u32 as tessera::ule::AsULE>::from_unaligned(unaligned.a),
+                b: <u16 as tessera::ule::AsULE>::from_unaligned(unaligned.b)
+            }
+        }
+    }
+    #[repr(C, packed)]
+    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[doc = "[`ULE`](tessera::ule::ULE) type for [`Foo`]"]
+    #[allow(missing_docs)]
+    pub struct FooULE { pub a: <u32 as tessera::ule::AsULE>::ULE, b: <u16 as tessera::ule::AsULE>::ULE }
+    unsafe impl tessera::ule::ULE for FooULE {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            const SIZE: usize = ::core::mem::size_of::<FooULE>();
+            #[allow(clippy::modulo_one)]
+            if bytes.len() % SIZE != 0 {
+                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+            }
+            #[allow(clippy::indexing_slicing)]
+            for chunk in bytes.chunks_exact(SIZE) {
+                const ZERO: usize = 0;
+                ;
+                const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+                const OFFSET_0: usize = ZERO + SIZE_0;
+                #[allow(clippy::indexing_slicing)]
+                <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
+                ;
+                ;
+                const SIZE_1: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
+                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+                #[allow(clippy::indexing_slicing)]
+                <<u16 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
+                ;
+                debug_assert_eq!(OFFSET_1, SIZE);
+            }
+            Ok(())
+        }
+    }
+  )",
+                       "Foo", "FooULE", ord, hash);
+}
+
+std::string tuple_struct(bool ord, bool hash) {
+  return struct_output(R"(
+    impl tessera::ule::AsULE for Pair {
+        type ULE = PairULE;
+        fn to_unaligned(self) -> Self::ULE {
+            PairULE(<u8 as tessera::ule::AsULE>::to_unaligned(self.0), <char as tessera::ule::AsULE>::to_unaligned(self.1))
+        }
+        fn from_unaligned(unaligned: Self::ULE) -> Self {
+            Self(<u8 as tessera::ule::AsULE>::from_unaligned(unaligned.0), <char as tessera::ule::AsULE>::from_unaligned(unaligned.1))
+        }
+    }
+    #[repr(C, packed)]
+    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[doc = "[`ULE`](tessera::ule::ULE) type for [`Pair`]"]
+    #[allow(missing_docs)]
+    struct PairULE(<u8 as tessera::ule::AsULE>::ULE, <char as tessera::ule::AsULE>::ULE);
+    unsafe impl tessera::ule::ULE for PairULE {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            const SIZE: usize = ::core::mem::size_of::<PairULE>();
+            #[allow(clippy::modulo_one)]
+            if bytes.len() % SIZE != 0 {
+                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+            }
+            #[allow(clippy::indexing_slicing)]
+            for chunk in bytes.chunks_exact(SIZE) {
+                const ZERO: usize = 0;
+                ;
+                const SIZE_0: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
+                const OFFSET_0: usize = ZERO + SIZE_0;
+                #[allow(clippy::indexing_slicing)]
+                <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
+                ;
+                ;
+                const SIZE_1: usize = ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>();
+                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+                #[allow(clippy::indexing_slicing)]
+                <<char as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
+                ;
+                debug_assert_eq!(OFFSET_1, SIZE);
+            }
+            Ok(())
+        }
+    }
+  )",
+                       "Pair", "PairULE", ord, hash);
+}
+
+std::string one_field_struct(bool ord, bool hash) {
+  return struct_output(R"(
+    impl tessera::ule::AsULE for Id {
+        type ULE = IdULE;
+        fn to_unaligned(self) -> Self::ULE {
+            IdULE(<u32 as tessera::ule::AsULE>::to_unaligned(self.0))
+        }
+        fn from_unaligned(unaligned: Self::ULE) -> Self {
+            Self(<u32 as tessera::ule::AsULE>::from_unaligned(unaligned.0))
+        }
+    }
+    #[repr(transparent)]
+    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[doc = "[`ULE`](tessera::ule::ULE) type for [`Id`]"]
+    #[allow(missing_docs)]
+    pub(crate) struct IdULE(pub <u32 as tessera::ule::AsULE>::ULE);
+    unsafe impl tessera::ule::ULE for IdULE {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            const SIZE: usize = ::core::mem::size_of::<IdULE>();
+            #[allow(clippy::modulo_one)]
+            if bytes.len() % SIZE != 0 {
+                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+            }
+            #[allow(clippy::indexing_slicing)]
+            for chunk in bytes.chunks_exact(SIZE) {
+                const ZERO: usize = 0;
+                ;
+                const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+                const OFFSET_0: usize = ZERO + SIZE_0;
+                #[allow(clippy::indexing_slicing)]
+                <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
+                ;
+                debug_assert_eq!(OFFSET_0, SIZE);
+            }
+            Ok(())
+        }
+    }
+  )",
+                       "Id", "IdULE", ord, hash);
+}
+
+// The enum companion's derive lines: Hash joins the base list (the derived
+// Hash hashes the one byte, as equality compares it); Ord comes on its own line.
+std::string enum_output(bool ord, bool hash) {
+  std::string derives = hash ? "#[derive(Copy, Clone, PartialEq, Eq, Hash)]" : "#[derive(Copy, Clone, PartialEq, Eq)]";
+  if (ord) derives += "#[derive(Ord, PartialOrd)]";
+  return "#[repr(transparent)]" + derives + R"(
+    #[doc = "[`ULE`](tessera::ule::ULE) type for Color"]
+    pub struct ColorULE(u8);
+    unsafe impl tessera::ule::ULE for ColorULE {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            for byte in bytes {
+                if *byte >= 3u8 {
+                    return Err(tessera::TesseraError::parse::<Self>())
+                }
+            }
+            Ok(())
+        }
+    }
+    impl tessera::ule::AsULE for Color {
+        type ULE = ColorULE;
+        fn to_unaligned(self) -> Self::ULE {
+            unsafe { ::core::mem::transmute(self) }
+        }
+        fn from_unaligned(other: Self::ULE) -> Self {
+            unsafe { ::core::mem::transmute(other) }
+        }
+    }
+    impl Color {
+        #[doc = r" Attempt to construct the value from its corresponding integer,"]
+        #[doc = r" returning `None` if not possible"]
+        pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
+            if value < 3u8 {
+                unsafe { Some(::core::mem::transmute(value)) }
+            } else {
+                None
+            }
+        }
+    }
+  )";
+}
+
+const Shape kShapes[] = {
+    {"named struct", "Foo", "FooULE", "#[derive(Clone, Copy, PartialEq, Eq, PartialOrd, Ord)]",
+     R"(#[doc = "Foo."] pub struct Foo { #[doc = "a"] pub a: u32, b: u16 })", named_struct},
+    {"tuple struct", "Pair", "PairULE", "#[derive(Clone, Copy)]", "struct Pair(u8, char);", tuple_struct},
+    {"one-field struct", "Id", "IdULE", "#[derive(Clone, Copy)]", "pub(crate) struct Id(pub u32);", one_field_struct},
+    {"enum", "Color", "ColorULE", "#[derive(Clone, Copy)]",
+     "#[repr(u8)] pub enum Color { Red = 0, Green = 1, Blue = 2 }", enum_output},
+};
+
+// Helper attributes, what stays of them on the item, and the flags they set.
+struct FlagCase {
+  const char* attrs;
+  const char* kept;
+  TesseraAttrs flags;
+};
+
+TesseraAttrs flags(bool skip_kv, bool skip_ord, bool debug, bool hash) {
+  TesseraAttrs f;
+  f.skip_kv = skip_kv;
+  f.skip_ord = skip_ord;
+  f.debug = debug;
+  f.hash = hash;
+  return f;
+}
+
+const FlagCase kFlagCases[] = {
+    {"", "", flags(false, false, false, false)},
+    {"#[tessera::skip_derive(Ord)]", "", flags(false, true, false, false)},
+    {"#[tessera::skip_derive(TesseraMapKV)]", "", flags(true, false, false, false)},
+    {"#[tessera::derive(Debug)]", "", flags(false, false, true, false)},
+    {"#[tessera::derive(Hash)]", "", flags(false, false, false, true)},
+    {R"(#[tessera::derive(Debug, Hash)] #[doc = "kept"] #[tessera::skip_derive(Ord, TesseraMapKV)])",
+     R"(#[doc = "kept"])", flags(true, true, true, true)},
+};
+
+TEST(MakeUle, OutputOfDriverAndGeneratorsByShapeAndFlags) {
+  for (const Shape& shape : kShapes) {
+    for (const FlagCase& c : kFlagCases) {
+      SCOPED_TRACE(std::string(shape.label) + " with `" + c.attrs + "`");
+      const bool ord = !c.flags.skip_ord;
+      const std::string generated = shape.generated(ord, c.flags.hash);
+
+      Input plain = parse_input(std::string(shape.head) + " " + shape.tail);
+      const Item& item = plain.item;
+      TokenStream gen = item.is_enum()
+                            ? make_ule_enum_impl(item.name, ident(shape.ule_name), item, item.variants, c.flags)
+                            : make_ule_struct_impl(item.name, ident(shape.ule_name), item, item.fields, c.flags);
+      EXPECT_TOKENS(gen, generated);
+
+      Input with_attrs = parse_input(std::string(shape.head) + " " + c.attrs + " " + shape.tail);
+      std::string expected = std::string(shape.head) + " " + c.kept + " " + shape.tail + generated;
+      if (c.flags.debug) expected += fill(kDebugImpl, shape.name, shape.ule_name);
+      if (!c.flags.skip_kv) expected += fill(kMapImpl, shape.name, shape.ule_name);
+      EXPECT_TOKENS(make_ule_impl(ident(shape.ule_name), std::move(with_attrs.item)), expected);
+    }
+  }
+}
+
+TEST(MakeUle, CompanionKeepsUserAndArgumentSpans) {
+  Input in = parse_input("struct Foo { a: u32 }");
+  SpanRange u32_span = in.span_of("u32");
+  LexResult arg = lex("FooULE", &in.spans);
+  Result<Ident> ule_name = parse_ident(arg.tokens);
+  ASSERT_TRUE(ule_name.ok());
+  TokenStream out = make_ule_impl(ule_name.value(), std::move(in.item));
+
+  // For each identifier text, how many of its tokens carry the expected span and how many do not.
+  struct Count {
+    std::string text;
+    SpanId span;
+    int right = 0, wrong = 0;
+  } counts[] = {{"FooULE", ule_name->span}, {"u32", u32_span.first}, {"tessera", kCallSite}};
+  auto visit = [&](auto& self, const TokenStream& s) -> void {
+    for (const TokenTree& t : s) {
+      if (t.is_group()) self(self, t.stream);
+      for (Count& c : counts) {
+        if (t.is_ident(c.text)) ++(t.span == c.span ? c.right : c.wrong);
+      }
+    }
+  };
+  visit(visit, out);
+  for (const Count& c : counts) {
+    EXPECT_GT(c.right, 3) << c.text;
+    EXPECT_EQ(c.wrong, 0) << c.text;
+  }
+}
+
+// Errors. `at` is the text the error spans; `item` is the re-emitted item that
+// precedes an error of the struct or enum generator (nullptr: the error is the
+// whole output), `after` what follows it.
+struct ErrorCase {
+  const char* input;
+  std::string message;
+  const char* at;
+  const char* item = nullptr;
+  std::string after = "";
+};
+
+constexpr const char* kGenerics = "#[make_ule] must be applied to a struct without any generics";
+constexpr const char* kIdentList = "#[tessera::derive(..)] takes in a comma separated list of identifiers";
+constexpr const char* kSkipIdentList = "#[tessera::skip_derive(..)] takes in a comma separated list of identifiers";
+constexpr const char* kUnknownAttr = "Found unknown or duplicate attribute for #[make_ule]";
+constexpr const char* kSerde = "#[make_ule] does not support #[tessera::derive(Serialize, Deserialize)]";
+constexpr const char* kNonEmpty = "#[make_ule] must be applied to a non-empty struct";
+constexpr const char* kReprU8 = "#[make_ule] can only be applied to #[repr(u8)] enums";
+constexpr const char* kDataless = "#[make_ule] can only be applied to enums with dataless variants";
+constexpr const char* kExplicit = "#[make_ule] must be applied to enums with explicit discriminants";
+constexpr const char* kInteger = "#[make_ule] must be applied to enums with explicit integer discriminants";
+constexpr const char* kRange =
+    "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not find ";
+constexpr const char* kFit = "#[make_ule] must be applied to enums with discriminants that fit in a u8; found ";
+
+const std::string kMap = fill(kMapImpl, "Foo", "FooULE");
+const std::string kDebug = fill(kDebugImpl, "Foo", "FooULE");
+
+std::string cat(std::string a, const std::string& b) { return a + b; }
+
+const ErrorCase kErrorCases[] = {
+    // Generics come first, before helper attributes; the message speaks of a struct even for an enum.
+    {"struct Foo<T>(T);", kGenerics, "<T>"},
+    {"struct Foo<'a>(&'a u8);", kGenerics, "<'a>"},
+    {"struct Foo<const N: usize>([u8; N]);", kGenerics, "<const N: usize>"},
+    {"#[repr(u8)] enum Foo<T> { A = 0 }", kGenerics, "<T>"},
+    {"#[tessera::derive(Clone)] struct Foo<T>(T);", kGenerics, "<T>"},
+    // Helper attributes, in the order they are checked.
+    {"#[tessera::derive] struct Foo(u8);", kIdentList, "#[tessera::derive]"},
+    {R"(#[tessera::derive = "Debug"] struct Foo(u8);)", kIdentList, R"(#[tessera::derive = "Debug"])"},
+    {"#[tessera::derive(Debug(x))] struct Foo(u8);", kIdentList, "#[tessera::derive(Debug(x))]"},
+    {"#[tessera::derive(1)] #[tessera::derive(Debug, _)] struct Foo(u8);", kIdentList, "#[tessera::derive(Debug, _)]"},
+    {"#[tessera::skip_derive(Ord, 1)] struct Foo(u8);", kSkipIdentList, "#[tessera::skip_derive(Ord, 1)]"},
+    {"#[tessera::skip_derive(1)] #[tessera::derive(1)] struct Foo(u8);", kIdentList, "#[tessera::derive(1)]"},
+    {"#[tessera::varule(FooULE)] struct Foo(u8);", kUnknownAttr, "#[tessera::varule(FooULE)]"},
+    {"#[tessera::derive(Clone)] #[tessera::foo] #[tessera::bar] struct Foo(u8);", kUnknownAttr, "#[tessera::foo]"},
+    {"#[tessera::derive(Debug, Clone)] struct Foo(u8);",
+     "Found unknown derive attribute for #[make_ule]: #[tessera::derive(Clone)]", "Clone"},
+    {"#[tessera::skip_derive(Hash)] #[tessera::derive(Serialize, Clone)] struct Foo(u8);",
+     "Found unknown derive attribute for #[make_ule]: #[tessera::derive(Clone)]", "Clone"},
+    {"#[tessera::derive(Deserialize)] #[tessera::skip_derive(Ord, Hash)] struct Foo(u8);",
+     "Found unknown derive attribute for #[make_ule]: #[tessera::skip_derive(Hash)]", "Hash"},
+    {"#[doc = \"x\"] #[tessera::derive(Serialize)] struct Foo(u8);", kSerde,
+     "#[doc = \"x\"] #[tessera::derive(Serialize)] struct Foo(u8);"},
+    {"union Foo { a: u8 }", "#[make_ule] must be applied to a struct", "union Foo { a: u8 }"},
+    // Struct generator errors keep the item before and the driver's impls after.
+    {"struct Foo;", kNonEmpty, "struct Foo;", "struct Foo;", kMap},
+    {"struct Foo {}", kNonEmpty, "struct Foo {}", "struct Foo {}", kMap},
+    {"#[tessera::derive(Debug)] pub struct Foo();", kNonEmpty, "#[tessera::derive(Debug)] pub struct Foo();",
+     "pub struct Foo();", cat(kDebug, kMap)},
+    {"#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", kNonEmpty,
+     "#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", "struct Foo {}"},
+    // Enum generator errors: representation first, then per variant in
+    // declaration order fields, presence, integer and fit; the range last.
+    {"enum Foo { A(u8) }", kReprU8, "enum Foo { A(u8) }", "enum Foo { A(u8) }", kMap},
+    {"#[repr(u16)] enum Foo { A = 0 }", kReprU8, "#[repr(u16)] enum Foo { A = 0 }", "#[repr(u16)] enum Foo { A = 0 }",
+     kMap},
+    {"#[repr(C)] enum Foo { A = 0 }", kReprU8, "#[repr(C)] enum Foo { A = 0 }", "#[repr(C)] enum Foo { A = 0 }", kMap},
+    {"#[repr(u8, align(2))] enum Foo { A = 0 }", kReprU8, "#[repr(u8, align(2))] enum Foo { A = 0 }",
+     "#[repr(u8, align(2))] enum Foo { A = 0 }", kMap},
+    {"#[repr(u8)] enum Foo { A = 0, B(u8) }", kDataless, "B(u8)", "#[repr(u8)] enum Foo { A = 0, B(u8) }", kMap},
+    {"#[repr(u8)] enum Foo { A() }", kDataless, "A()", "#[repr(u8)] enum Foo { A() }", kMap},
+    {"#[repr(u8)] enum Foo { A {} = 0 }", kDataless, "A {} = 0", "#[repr(u8)] enum Foo { A {} = 0 }", kMap},
+    {"#[repr(u8)] enum Foo { A(u8) = X }", kDataless, "A(u8) = X", "#[repr(u8)] enum Foo { A(u8) = X }", kMap},
+    {"#[repr(u8)] enum Foo { A = 0, B }", kExplicit, "B", "#[repr(u8)] enum Foo { A = 0, B }", kMap},
+    {"#[repr(u8)] enum Foo { A, B(u8) }", kExplicit, "A", "#[repr(u8)] enum Foo { A, B(u8) }", kMap},
+    {"#[repr(u8)] enum Foo { A = -1 }", kInteger, "-1", "#[repr(u8)] enum Foo { A = -1 }", kMap},
+    {"#[repr(u8)] enum Foo { A = X, B(u8) }", kInteger, "X", "#[repr(u8)] enum Foo { A = X, B(u8) }", kMap},
+    {"#[repr(u8)] enum Foo { A = 1 + 1 }", kInteger, "1 + 1", "#[repr(u8)] enum Foo { A = 1 + 1 }", kMap},
+    {"#[repr(u8)] enum Foo { A = (0) }", kInteger, "(0)", "#[repr(u8)] enum Foo { A = (0) }", kMap},
+    {"#[repr(u8)] enum Foo { A = 'a' }", kInteger, "'a'", "#[repr(u8)] enum Foo { A = 'a' }", kMap},
+    {"#[repr(u8)] enum Foo { A = 0, B = 256 }", cat(kFit, "256"), "256", "#[repr(u8)] enum Foo { A = 0, B = 256 }",
+     kMap},
+    {"#[repr(u8)] enum Foo { A = 0x1FF, B(u8) }", cat(kFit, "511"), "0x1FF",
+     "#[repr(u8)] enum Foo { A = 0x1FF, B(u8) }", kMap},
+    {"#[repr(u8)] enum Foo { A = 7, B = 300, C = X }", cat(kFit, "300"), "300",
+     "#[repr(u8)] enum Foo { A = 7, B = 300, C = X }", kMap},
+    {"#[repr(u8)] enum Foo { A = 18446744073709551615 }", cat(kFit, "18446744073709551615"), "18446744073709551615",
+     "#[repr(u8)] enum Foo { A = 18446744073709551615 }", kMap},
+    {"#[repr(u8)] enum Foo { A = 18446744073709551616 }", kInteger, "18446744073709551616",
+     "#[repr(u8)] enum Foo { A = 18446744073709551616 }", kMap},
+    {"#[repr(u8)] enum Foo { A = 0, B = 2 }", cat(kRange, "[1]"), "#[repr(u8)] enum Foo { A = 0, B = 2 }",
+     "#[repr(u8)] enum Foo { A = 0, B = 2 }", kMap},
+    {"#[repr(C)] #[repr(u8)] enum Foo { A = 1 }", cat(kRange, "[0]"), "#[repr(C)] #[repr(u8)] enum Foo { A = 1 }",
+     "#[repr(C)] #[repr(u8)] enum Foo { A = 1 }", kMap},
+    {"#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }", cat(kRange, "[1, 2, 4]"),
+     "#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }", "#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }",
+     kMap},
+};
+
+TEST(MakeUle, ErrorsWithSpanPlacementAndPrecedence) {
+  for (const ErrorCase& c : kErrorCases) {
+    SCOPED_TRACE(c.input);
+    Input in = parse_input(c.input);
+    SpanRange span = in.span_of(c.at);
+    TokenStream out = make_ule_impl(ident("FooULE"), std::move(in.item));
+    if (!c.item) {
+      EXPECT_EQ(out.size(), 8u) << "the error is not the whole output: " << to_string(out);
+      EXPECT_TRUE(ErrorAt(out, 0, c.message, span));
+      continue;
+    }
+    const std::size_t item_len = lex_ok(c.item).size();
+    EXPECT_TRUE(ErrorAt(out, item_len, c.message, span));
+    EXPECT_TOKENS(out, std::string(c.item) + " ::core::compile_error! { \"" + c.message + "\" } " + c.after);
+  }
+}
+
+// 256 variants fill every byte: nothing to refuse and no bound literal that
+// would overflow u8.
+TEST(MakeUle, EnumFillingEveryByte) {
+  std::string text = "#[repr(u8)] enum Byte {";
+  for (int v = 255; v >= 0; --v) text += " V" + std::to_string(v) + " = " + std::to_string(v) + ",";
+  Input in = parse_input(text + " }");
+  const Item& item = in.item;
+  TokenStream out =
+      make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
+  EXPECT_TOKENS(out, R"(
+    #[repr(transparent)]
+    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[doc = "[`ULE`](tessera::ule::ULE) type for Byte"]
+    struct ByteULE(u8);
+    unsafe impl tessera::ule::ULE for ByteULE {
+        #[inline]
+        fn validate_byte_slice(_bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            Ok(())
+        }
+    }
+    impl tessera::ule::AsULE for Byte {
+        type ULE = ByteULE;
+        fn to_unaligned(self) -> Self::ULE {
+            unsafe { ::core::mem::transmute(self) }
+        }
+        fn from_unaligned(other: Self::ULE) -> Self {
+            unsafe { ::core::mem::transmute(other) }
+        }
+    }
+    impl Byte {
+        #[doc = r" Attempt to construct the value from its corresponding integer,"]
+        #[doc = r" returning `None` if not possible"]
+        pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
+            unsafe { Some(::core::mem::transmute(value)) }
+        }
+    }
+  )");
+}
+
+// Every `u8`-suffixed literal of the output, depth first.
+void collect_u8_literals(const TokenStream& s, std::vector<std::string>& out) {
+  for (const TokenTree& t : s) {
+    if (t.is_group()) collect_u8_literals(t.stream, out);
+    if (t.is_literal() && t.text.size() > 2 && t.text.ends_with("u8")) out.push_back(t.text);
+  }
+}
+
+TEST(MakeUle, EnumBoundIsOneMoreThanTheLargestDiscriminant) {
+  std::string up_to_254;
+  for (int v = 0; v <= 254; ++v) up_to_254 += " V" + std::to_string(v) + " = " + std::to_string(v) + ",";
+  const struct {
+    std::string variants;
+    const char* bound;
+  } cases[] = {
+      {"B = 1, A = 0", "2u8"},
+      {"A = 0x0, B = 0b1, C = 0o2, D = 3u8, E = 1_0, F = 4, G = 5, H = 6, I = 7, J = 8, K = 9", "11u8"},
+      {"A = 0, B = 0", "1u8"},
+      {up_to_254, "255u8"},
+      {"", "0u8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variants);
+    Input in = parse_input("#[repr(C, u8)] enum E {" + c.variants + "}");
+    const Item& item = in.item;
+    std::vector<std::string> literals;
+    collect_u8_literals(make_ule_enum_impl(item.name, ident("EULE"), item, item.variants, {}), literals);
+    EXPECT_EQ(literals, (std::vector<std::string>{c.bound, c.bound}));
+  }
+}
+
+TEST(MakeUle, HugeDiscriminantsAnsweredWithoutFillingTheGap) {
+  for (const char* value : {"18446744073709551615", "9223372036854775808", "0xFFFF_FFFF_FFFF_FFFFu64"}) {
+    SCOPED_TRACE(value);
+    Input in = parse_input(std::string("#[repr(u8)] enum Foo { A = 0, B = ") + value + " }");
+    const Item& item = in.item;
+    const auto start = std::chrono::steady_clock::now();
+    TokenStream out = make_ule_enum_impl(item.name, ident("FooULE"), item, item.variants, {});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+    EXPECT_TRUE(compile_error_message(out).starts_with(kFit)) << to_string(out);
+  }
+}
+
+TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const struct {
+    const char* expr;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"1_000", 1000},
+      {"0x1F", 31},
+      {"0xffu8", 255},
+      {"0o17", 15},
+      {"0b1010_1010", 170},
+      {"7u8", 7},
+      {"3i32", 3},
+      {"1_usize", 1},
+      {"18446744073709551615", kMax},
+      {"0xFFFF_FFFF_FFFF_FFFF", kMax},
+      {"18446744073709551616", std::nullopt},
+      {"0x1_0000_0000_0000_0000", std::nullopt},
+      {"-1", std::nullopt},
+      {"SOME_CONST", std::nullopt},
+      {"Self::A", std::nullopt},
+      {"1 + 1", std::nullopt},
+      {"(1)", std::nullopt},
+      {"'a'", std::nullopt},
+      {"b'a'", std::nullopt},
+      {"1.5", std::nullopt},
+      {"\"1\"", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr);
+    EXPECT_EQ(get_expr_int(Expr{lex_ok(c.expr), {}}), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace tessera::make_ule
