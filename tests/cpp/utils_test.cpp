@@ -1,0 +1,441 @@
+// Shared derive utilities: repr analysis, field descriptors, offset chains and
+// helper-attribute extraction, with the spans their errors point at.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/diagnostics.h"
+#include "host/quote.h"
+#include "src/utils/attrs.h"
+#include "src/utils/field_info.h"
+#include "src/utils/offsets.h"
+#include "src/utils/repr.h"
+#include "tests/cpp/spanned_item.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera {
+namespace {
+
+using ::tessera::testing::parse_item_ok;
+using ::tessera::testing::SameSpan;
+using ::tessera::testing::SpannedItem;
+
+// ---- ReprInfo ----
+
+TEST(ReprInfo, ComputesFlagsFromReprAttributes) {
+  struct Case {
+    const char* attrs;
+    bool c, transparent, u8, packed, accepted;
+  };
+  const Case cases[] = {
+      {"#[repr(C, packed)]", true, false, false, true, true},
+      {"#[repr(packed, C)]", true, false, false, true, true},
+      {"#[repr(C)] #[derive(Copy)] #[repr(packed)]", true, false, false, true, true},
+      {"#[repr(c, packed,)]", true, false, false, true, true},
+      {"#[repr(transparent)]", false, true, false, false, true},
+      {"#[repr(C)]", true, false, false, false, false},
+      {"#[repr(packed)]", false, false, false, true, false},
+      {"#[repr(u8)]", false, false, true, false, false},
+      {"#[repr(C, u8)]", true, false, true, false, false},
+      {"#[repr(u16, i8)]", false, false, false, false, false},
+      // An unreadable list is skipped whole, including its readable words.
+      {"#[repr(C, packed(2))]", false, false, false, false, false},
+      {"#[repr(align(8))] #[repr(transparent)]", false, true, false, false, true},
+      {"#[repr]", false, false, false, false, false},
+      {"#[repr = \"C\"]", false, false, false, false, false},
+      {"#[repr()]", false, false, false, false, false},
+      {"#[core::repr(transparent)] #[doc = \"repr(C, packed)\"]", false, false, false, false, false},
+      {"", false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    const Item item = parse_item_ok(std::string(c.attrs) + " struct Foo(u8);");
+    const ReprInfo repr = ReprInfo::compute(item.attrs);
+    EXPECT_EQ(repr.c, c.c);
+    EXPECT_EQ(repr.transparent, c.transparent);
+    EXPECT_EQ(repr.u8, c.u8);
+    EXPECT_EQ(repr.packed, c.packed);
+    EXPECT_EQ(repr.cpacked_or_transparent(), c.accepted);
+  }
+}
+
+TEST(ReprInfo, IdentListParseRejectsNonLists) {
+  const Item item = parse_item_ok("#[a] #[a = b] #[a(x, 1)] #[a(_)] #[a(self)] #[a[x, y,]] struct Foo;");
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(IdentListAttribute::parse(item.attrs[i]).ok()) << i;
+  Result<IdentListAttribute> list = IdentListAttribute::parse(item.attrs[5]);
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->idents.size(), 2u);
+  EXPECT_EQ(list->idents[0].text, "x");
+  EXPECT_EQ(list->idents[1].text, "y");
+}
+
+TEST(ReprInfo, ReprAndSemiForGeneratedStructs) {
+  struct Case {
+    const char* item;
+    const char* repr;
+    const char* semi;
+  };
+  const Case cases[] = {
+      {"struct Foo(u8);", "transparent", ";"},
+      {"struct Foo(u8, u16);", "C, packed", ";"},
+      {"struct Foo { a: u8 }", "transparent", ""},
+      {"struct Foo { a: u8, b: u16 }", "C, packed", ""},
+      {"struct Foo;", "C, packed", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Item item = parse_item_ok(c.item);
+    EXPECT_TOKENS(repr_for(item.fields), c.repr);
+    EXPECT_TOKENS(semi_for(item.fields), c.semi);
+  }
+}
+
+// ---- FieldInfo ----
+
+TEST(FieldInfo, NamedAndTupleRoles) {
+  struct Expected {
+    const char* accessor;
+    const char* setter;
+    const char* getter;
+    const char* doc_name;
+  };
+  struct Case {
+    const char* item;
+    std::vector<Expected> fields;
+  };
+  const Case cases[] = {
+      {"struct Foo { a: u8, pub b: char }",
+       {{"a", "a :", "a", "the unsized `a` field"}, {"b", "b :", "b", "the unsized `b` field"}}},
+      {"struct Foo(u8, pub char);",
+       {{"0", "", "field_0", "tuple struct field #0"}, {"1", "", "field_1", "tuple struct field #1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Item item = parse_item_ok(c.item);
+    const std::vector<FieldInfo> infos = FieldInfo::make_list(item.fields.fields);
+    ASSERT_EQ(infos.size(), c.fields.size());
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+      EXPECT_EQ(infos[i].index, i);
+      EXPECT_EQ(infos[i].field, &item.fields.fields[i]);
+      EXPECT_TOKENS(infos[i].accessor, c.fields[i].accessor);
+      EXPECT_TOKENS(infos[i].setter(), c.fields[i].setter);
+      EXPECT_TOKENS(infos[i].getter(), c.fields[i].getter);
+      EXPECT_EQ(infos[i].getter_doc_name(), c.fields[i].doc_name);
+    }
+  }
+}
+
+TEST(FieldInfo, SpansOfAccessorsAndGetters) {
+  const SpannedItem named("struct Foo { #[doc = \"x\"] a: u8 }");
+  const FieldInfo a = FieldInfo::new_for_field(named.item.fields.fields[0], 0);
+  EXPECT_EQ(a.accessor[0].span, named.span_of("a:").first);
+  EXPECT_EQ(a.getter()[0].span, named.span_of("a:").first);
+
+  const SpannedItem tuple("struct Foo(u8, pub char);");
+  const FieldInfo second = FieldInfo::new_for_field(tuple.item.fields.fields[1], 1);
+  EXPECT_EQ(second.accessor[0].span, kCallSite);
+  EXPECT_EQ(second.getter()[0].span, tuple.span_of("pub char").first);
+}
+
+TEST(FieldInfo, MakeListOverAPrefix) {
+  const Item item = parse_item_ok("struct Foo { a: u8, b: u16, c: str }");
+  const std::vector<Field>& fields = item.fields.fields;
+  const std::vector<FieldInfo> infos = FieldInfo::make_list(fields.data(), fields.data() + 2);
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[0].index, 0u);
+  EXPECT_EQ(infos[1].index, 1u);
+  EXPECT_EQ(infos[1].field, &fields[1]);
+}
+
+TEST(FieldInfo, SuffixedIdent) {
+  const Ident id = suffixed_ident("SIZE", 10, 7);
+  EXPECT_EQ(id.text, "SIZE_10");
+  EXPECT_EQ(id.span, 7u);
+  EXPECT_FALSE(id.raw);
+}
+
+TEST(FieldInfo, WrapFieldInits) {
+  const Item named = parse_item_ok("struct Foo { a: u8, b: u8 }");
+  const Item tuple = parse_item_ok("struct Foo(u8, u8);");
+  const std::vector<TokenStream> two = {{make_ident("x")}, {make_ident("y")}};
+  const std::vector<TokenStream> one = {{make_ident("x")}};
+  EXPECT_TOKENS(wrap_field_inits(two, named.fields), "{ x, y }");
+  EXPECT_TOKENS(wrap_field_inits(two, tuple.fields), "( x, y )");
+  EXPECT_TOKENS(wrap_field_inits(one, named.fields), "{ x }");
+  EXPECT_TOKENS(wrap_field_inits(one, tuple.fields), "( x )");
+
+  const Item unit = parse_item_ok("struct Foo;");
+  try {
+    (void)wrap_field_inits(one, unit.fields);
+    ADD_FAILURE() << "a unit field set must abort";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(),
+                 "internal error: entered unreachable code: #[make_(var)ule] should have already checked that there "
+                 "are fields");
+  }
+}
+
+// ---- generate_per_field_offsets ----
+
+struct CallbackCall {
+  std::size_t index;
+  std::string prev, size;
+};
+
+// Records the callback's arguments and emits a marker naming the field.
+PerFieldCode recording(std::vector<CallbackCall>& calls) {
+  return [&calls](const FieldInfo& field, const Ident& prev, const Ident& size) {
+    calls.push_back({field.index, prev.text, size.text});
+    return TokenStream{make_ident("at_" + std::to_string(field.index))};
+  };
+}
+
+TEST(PerFieldOffsets, EmptyList) {
+  std::vector<CallbackCall> calls;
+  auto [code, end] = generate_per_field_offsets({}, false, recording(calls));
+  EXPECT_TOKENS(code, "const ZERO: usize = 0;");
+  EXPECT_EQ(end.text, "ZERO");
+  EXPECT_EQ(end.span, kCallSite);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST(PerFieldOffsets, TwoFieldsWithBothFlagValues) {
+  const SpannedItem spanned("struct Foo { a: A, #[doc = \"b\"] b: B }");
+  const std::vector<FieldInfo> fields = FieldInfo::make_list(spanned.item.fields.fields);
+  struct Case {
+    bool asule;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, R"(
+          const ZERO: usize = 0;
+          ; const SIZE_0: usize = ::core::mem::size_of::<A>(); const OFFSET_0: usize = ZERO + SIZE_0; at_0 ;
+          ; const SIZE_1: usize = ::core::mem::size_of::<B>(); const OFFSET_1: usize = OFFSET_0 + SIZE_1; at_1 ;
+      )"},
+      {true, R"(
+          const ZERO: usize = 0;
+          ; const SIZE_0: usize = ::core::mem::size_of::<<A as tessera::ule::AsULE>::ULE>();
+            const OFFSET_0: usize = ZERO + SIZE_0; at_0 ;
+          ; const SIZE_1: usize = ::core::mem::size_of::<<B as tessera::ule::AsULE>::ULE>();
+            const OFFSET_1: usize = OFFSET_0 + SIZE_1; at_1 ;
+      )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asule);
+    std::vector<CallbackCall> calls;
+    auto [code, end] = generate_per_field_offsets(fields, c.asule, recording(calls));
+    EXPECT_TOKENS(code, c.expected);
+    EXPECT_EQ(end.text, "OFFSET_1");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].index, 0u);
+    EXPECT_EQ(calls[0].prev, "ZERO");
+    EXPECT_EQ(calls[0].size, "SIZE_0");
+    EXPECT_EQ(calls[1].index, 1u);
+    EXPECT_EQ(calls[1].prev, "OFFSET_0");
+    EXPECT_EQ(calls[1].size, "SIZE_1");
+  }
+}
+
+TEST(PerFieldOffsets, NamesFollowListPositionsAndFieldSpans) {
+  // Sized fields around an unsized one: descriptors keep their struct
+  // indices (0 and 2), the constants are numbered by list position.
+  const SpannedItem spanned("struct Foo { a: A, s: str, #[doc = \"b\"] b: B }");
+  const std::vector<Field>& all = spanned.item.fields.fields;
+  const std::vector<FieldInfo> fields = {FieldInfo::new_for_field(all[0], 0), FieldInfo::new_for_field(all[2], 2)};
+  std::vector<CallbackCall> calls;
+  auto [code, end] = generate_per_field_offsets(fields, false, recording(calls));
+  EXPECT_TOKENS(code, R"(
+      const ZERO: usize = 0;
+      ; const SIZE_0: usize = ::core::mem::size_of::<A>(); const OFFSET_0: usize = ZERO + SIZE_0; at_0 ;
+      ; const SIZE_1: usize = ::core::mem::size_of::<B>(); const OFFSET_1: usize = OFFSET_0 + SIZE_1; at_2 ;
+  )");
+  EXPECT_EQ(end.text, "OFFSET_1");
+  // The second field's constants carry the first span of its declaration.
+  const SpanId b_span = spanned.span_of("#[doc = \"b\"] b: B").first;
+  for (const char* name : {"SIZE_1", "OFFSET_1"}) {
+    auto it = std::find_if(code.begin(), code.end(), [&](const TokenTree& t) { return t.is_ident(name); });
+    ASSERT_NE(it, code.end()) << name;
+    EXPECT_EQ(it->span, b_span) << name;
+  }
+  EXPECT_EQ(end.span, b_span);
+  EXPECT_EQ(code[0].span, kCallSite);
+}
+
+// ---- helper attributes ----
+
+std::vector<std::string> printed(const std::vector<Attribute>& attrs) {
+  std::vector<std::string> out;
+  for (const Attribute& a : attrs) out.push_back(to_string(a.tokens));
+  return out;
+}
+
+TEST(HelperAttributes, ExtractsOnlyTwoSegmentTesseraPaths) {
+  Item item = parse_item_ok(
+      "#[tessera::derive(Debug)] #[doc = \"x\"] #[::tessera::skip_derive(Ord)] #[tessera::ule::Foo] "
+      "#[tessera] #[derive(Clone)] #[tessera::other] struct Foo;");
+  const std::vector<Attribute> taken = extract_tessera_attributes(item.attrs);
+  EXPECT_EQ(printed(taken), (std::vector<std::string>{"# [tessera :: derive (Debug)]",
+                                                      "# [:: tessera :: skip_derive (Ord)]", "# [tessera :: other]"}));
+  EXPECT_EQ(printed(item.attrs), (std::vector<std::string>{"# [doc = \"x\"]", "# [tessera :: ule :: Foo]",
+                                                           "# [tessera]", "# [derive (Clone)]"}));
+}
+
+TEST(HelperAttributes, ParentheticalListsGatherInOrderAndLastMalformedWins) {
+  SpannedItem spanned("#[tessera::derive(A, B)] #[tessera::skip_derive(C)] #[tessera::derive(D,)] struct Foo;");
+  std::vector<Attribute> helpers = extract_tessera_attributes(spanned.item.attrs);
+  Result<std::vector<Ident>> idents = extract_parenthetical_tessera_attrs(helpers, "derive");
+  ASSERT_TRUE(idents.ok());
+  std::vector<std::string> texts;
+  for (const Ident& i : *idents) texts.push_back(i.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_EQ(printed(helpers), (std::vector<std::string>{"# [tessera :: skip_derive (C)]"}));
+
+  SpannedItem bad("#[tessera::derive] #[tessera::derive(Ok)] #[tessera::derive = \"x\"] #[tessera::other] struct Foo;");
+  helpers = extract_tessera_attributes(bad.item.attrs);
+  Result<std::vector<Ident>> error = extract_parenthetical_tessera_attrs(helpers, "derive");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "#[tessera::derive(..)] takes in a comma separated list of identifiers");
+  EXPECT_TRUE(SameSpan(error.error().span, bad.span_of("#[tessera::derive = \"x\"]")));
+  // Every matching attribute is removed even when one is malformed.
+  EXPECT_EQ(printed(helpers), (std::vector<std::string>{"# [tessera :: other]"}));
+}
+
+TEST(HelperAttributes, ItemFlags) {
+  struct Case {
+    const char* attrs;
+    bool is_var;
+    TesseraAttrs flags;
+  };
+  const Case cases[] = {
+      {"", false, {}},
+      {"#[tessera::derive()]", false, {}},
+      {"#[tessera::derive(Debug, Hash)] #[tessera::skip_derive(Ord)]",
+       false,
+       {.skip_ord = true, .debug = true, .hash = true}},
+      {"#[tessera::skip_derive(TesseraMapKV)] #[tessera::skip_derive(Ord, Ord)]",
+       false,
+       {.skip_kv = true, .skip_ord = true}},
+      {"#[tessera::derive(Serialize)] #[tessera::derive(Deserialize, Debug,)]",
+       true,
+       {.serialize = true, .deserialize = true, .debug = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    Item item = parse_item_ok(std::string(c.attrs) + " struct Foo;");
+    Result<TesseraAttrs> flags = extract_attributes_common(item.attrs, item.span, c.is_var);
+    ASSERT_TRUE(flags.ok()) << flags.error().message;
+    EXPECT_EQ(flags->skip_kv, c.flags.skip_kv);
+    EXPECT_EQ(flags->skip_ord, c.flags.skip_ord);
+    EXPECT_EQ(flags->serialize, c.flags.serialize);
+    EXPECT_EQ(flags->deserialize, c.flags.deserialize);
+    EXPECT_EQ(flags->debug, c.flags.debug);
+    EXPECT_EQ(flags->hash, c.flags.hash);
+  }
+}
+
+TEST(HelperAttributes, ItemAttributesLeftInPlace) {
+  Item item = parse_item_ok(
+      "#[tessera::derive(Debug)] #[doc = \"a\"] #[derive(Clone)] #[tessera::skip_derive(Ord)] #[repr(C)] "
+      "struct Foo;");
+  ASSERT_TRUE(extract_attributes_common(item.attrs, item.span, false).ok());
+  EXPECT_EQ(printed(item.attrs), (std::vector<std::string>{"# [doc = \"a\"]", "# [derive (Clone)]", "# [repr (C)]"}));
+}
+
+TEST(HelperAttributes, ItemErrorsWithSpansAndPrecedence) {
+  struct Case {
+    const char* attrs;
+    bool is_var;
+    const char* message;
+    const char* at;  // source text of the span; nullptr for the whole item
+  };
+  const Case cases[] = {
+      {"#[tessera::derive]", false, "#[tessera::derive(..)] takes in a comma separated list of identifiers",
+       "#[tessera::derive]"},
+      {"#[tessera::derive = \"Debug\"]", true, "#[tessera::derive(..)] takes in a comma separated list of identifiers",
+       "#[tessera::derive = \"Debug\"]"},
+      {"#[tessera::derive(Debug(x))]", false, "#[tessera::derive(..)] takes in a comma separated list of identifiers",
+       "#[tessera::derive(Debug(x))]"},
+      {"#[tessera::skip_derive(1)]", false,
+       "#[tessera::skip_derive(..)] takes in a comma separated list of identifiers", "#[tessera::skip_derive(1)]"},
+      {"#[tessera::derive(Clone)]", true,
+       "Found unknown derive attribute for #[make_varule]: #[tessera::derive(Clone)]", "Clone"},
+      {"#[tessera::skip_derive(Hash)]", false,
+       "Found unknown derive attribute for #[make_ule]: #[tessera::skip_derive(Hash)]", "Hash"},
+      {"#[tessera::derive(Serialize)]", false,
+       "#[make_ule] does not support #[tessera::derive(Serialize, Deserialize)]", nullptr},
+      {"#[tessera::derive(Deserialize)]", false,
+       "#[make_ule] does not support #[tessera::derive(Serialize, Deserialize)]", nullptr},
+      {"#[tessera::varule(FooULE)]", false, "Found unknown or duplicate attribute for #[make_ule]",
+       "#[tessera::varule(FooULE)]"},
+      {"#[tessera::varule(FooULE)]", true, "Found unknown or duplicate attribute for #[make_varule]",
+       "#[tessera::varule(FooULE)]"},
+      // Precedence: malformed derive lists, malformed skip_derive lists,
+      // leftovers, unknown derive names, unknown skip names, serialisation.
+      {"#[tessera::skip_derive(1)] #[tessera::derive(x::y)]", false,
+       "#[tessera::derive(..)] takes in a comma separated list of identifiers", "#[tessera::derive(x::y)]"},
+      {"#[tessera::other] #[tessera::skip_derive]", false,
+       "#[tessera::skip_derive(..)] takes in a comma separated list of identifiers", "#[tessera::skip_derive]"},
+      {"#[tessera::derive(Clone)] #[tessera::first] #[tessera::second]", false,
+       "Found unknown or duplicate attribute for #[make_ule]", "#[tessera::first]"},
+      {"#[tessera::skip_derive(Hash)] #[tessera::derive(Serialize, Clone)]", false,
+       "Found unknown derive attribute for #[make_ule]: #[tessera::derive(Clone)]", "Clone"},
+      {"#[tessera::derive(Serialize)] #[tessera::skip_derive(Ord, Eq)]", false,
+       "Found unknown derive attribute for #[make_ule]: #[tessera::skip_derive(Eq)]", "Eq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    SpannedItem spanned(std::string(c.attrs) + " struct Foo;");
+    Result<TesseraAttrs> flags = extract_attributes_common(spanned.item.attrs, spanned.item.span, c.is_var);
+    ASSERT_FALSE(flags.ok());
+    EXPECT_EQ(flags.error().message, c.message);
+    EXPECT_TRUE(SameSpan(flags.error().span, c.at ? spanned.span_of(c.at) : spanned.item.span));
+    // Helper attributes are gone whatever the outcome.
+    EXPECT_TRUE(spanned.item.attrs.empty());
+  }
+}
+
+TEST(HelperAttributes, FieldNames) {
+  Item item = parse_item_ok(
+      "struct Foo { #[doc = \"x\"] #[tessera::varule(NameULE)] #[serde(borrow)] a: Cow<'a, str>, b: u8 }");
+  Result<std::optional<Ident>> named = extract_field_attributes(item.fields.fields[0].attrs);
+  ASSERT_TRUE(named.ok());
+  ASSERT_TRUE(named->has_value());
+  EXPECT_EQ((*named)->text, "NameULE");
+  EXPECT_EQ(printed(item.fields.fields[0].attrs), (std::vector<std::string>{"# [doc = \"x\"]", "# [serde (borrow)]"}));
+
+  Result<std::optional<Ident>> none = extract_field_attributes(item.fields.fields[1].attrs);
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->has_value());
+}
+
+TEST(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
+  struct Case {
+    const char* attrs;
+    const char* message;
+    const char* at;
+  };
+  const char* multiple = "Found multiple #[tessera::varule()] on one field";
+  const char* unusable = "Found unusable #[tessera::] attrs on field, only #[tessera::varule()] supported";
+  const Case cases[] = {
+      {"#[tessera::varule(A, B)]", multiple, "B"},
+      {"#[tessera::varule(A)] #[tessera::varule(B)]", multiple, "B"},
+      {"#[tessera::derive(Debug)]", unusable, "#[tessera::derive(Debug)]"},
+      {"#[tessera::varule]", "#[tessera::varule(..)] takes in a comma separated list of identifiers",
+       "#[tessera::varule]"},
+      // Several names win over leftovers; a malformed list wins over both.
+      {"#[tessera::derive(Debug)] #[tessera::varule(A, B)]", multiple, "B"},
+      {"#[tessera::varule(A, B)] #[tessera::varule(C D)]",
+       "#[tessera::varule(..)] takes in a comma separated list of identifiers", "#[tessera::varule(C D)]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    SpannedItem spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
+    Result<std::optional<Ident>> name = extract_field_attributes(spanned.item.fields.fields[0].attrs);
+    ASSERT_FALSE(name.ok());
+    EXPECT_EQ(name.error().message, c.message);
+    EXPECT_TRUE(SameSpan(name.error().span, spanned.span_of(c.at)));
+  }
+}
+
+}  // namespace
+}  // namespace tessera
