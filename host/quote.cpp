@@ -118,9 +118,11 @@ void expand_stream(const TokenStream& tpl, TokenStream& out, const Values& value
   settle(nullptr);
 }
 
-// Marks `item`'s last punctuation character joint with a separator that follows it.
-void join_to_separator(TokenStream& out) {
-  if (!out.empty() && out.back().is_punct() && out.back().ch != '\'') out.back().spacing = Spacing::Joint;
+// The spacing before a separator is that of the text as usually written:
+// `,` and `;` right after the item (`Vec<u8>,` is joint), others spaced.
+void space_before_separator(TokenStream& out, char sep) {
+  if (out.empty() || !out.back().is_punct() || out.back().ch == '\'') return;
+  out.back().spacing = sep == ',' || sep == ';' ? Spacing::Joint : Spacing::Alone;
 }
 
 void check_separator(char sep) {
@@ -260,7 +262,7 @@ TokenStream join(const std::vector<TokenStream>& items, char sep) {
   out.reserve(size);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) {
-      join_to_separator(out);
+      space_before_separator(out, sep);
       out.push_back(TokenTree::punct(sep));
     }
     append(out, items[i]);
@@ -276,7 +278,7 @@ TokenStream join_terminated(const std::vector<TokenStream>& items, char sep) {
   out.reserve(size);
   for (const TokenStream& item : items) {
     append(out, item);
-    join_to_separator(out);
+    space_before_separator(out, sep);
     out.push_back(TokenTree::punct(sep));
   }
   return out;

@@ -124,8 +124,18 @@ std::size_t ident_end(std::string_view s, std::size_t pos) {
   return pos;
 }
 
+namespace {
+
+// Controls, spaces and format characters, which a message cannot show as they are.
+bool is_invisible(char32_t c) {
+  return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x2000 && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0xFEFF;
+}
+
+}  // namespace
+
 std::string describe_char(char32_t c) {
-  if (c > 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F) && !is_whitespace(c)) {
+  if (!is_invisible(c)) {
     std::string out;
     if (c < 0x80) {
       out += static_cast<char>(c);
