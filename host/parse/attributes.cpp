@@ -24,10 +24,9 @@ Status parse_attribute_path(Cursor& c, Path& out) {
 }
 
 // The contents of the bracket group: the path and its arguments.
-Status parse_attribute_body(const TokenTree& brackets, Attribute& out) {
-  Cursor c = Cursor::inside(brackets);
+Status parse_attribute_body(Cursor c, Attribute& out) {
   // A macro_rules `$meta` fragment arrives wrapped in one invisible group.
-  if (c.remaining() == 1 && c.is_group(Delimiter::None)) c = Cursor::inside(*c.peek());
+  if (c.remaining() == 1 && c.is_group(Delimiter::None)) c = c.enter(*c.peek());
   TESSERA_TRY(parse_attribute_path(c, out.path));
   if (c.eof()) return std::nullopt;
   const TokenTree& t = *c.peek();
@@ -67,7 +66,7 @@ Status parse_outer_attributes(Cursor& c, std::vector<Attribute>& out) {
     c.bump();
     if (!c.is_group(Delimiter::Bracket)) return c.error("expected `[`");
     Attribute attr;
-    TESSERA_TRY(parse_attribute_body(c.bump(), attr));
+    TESSERA_TRY(parse_attribute_body(c.enter(c.bump()), attr));
     attr.tokens = c.since(start);
     attr.span = c.range_since(start);
     out.push_back(std::move(attr));
@@ -91,7 +90,7 @@ Status parse_visibility(Cursor& c, Visibility& out) {
     const TokenTree& group = *c.peek();
     if (group.stream[0].is_ident("in")) {
       // The restriction's path must be a simple path.
-      Cursor in = Cursor::inside(group);
+      Cursor in = c.enter(group);
       in.bump();
       Path path;
       TESSERA_TRY(parse_attribute_path(in, path));

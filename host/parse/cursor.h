@@ -30,8 +30,18 @@ class Cursor {
   Cursor(const TokenStream& stream, SpanId eof_span)
       : pos_(stream.data()), end_(stream.data() + stream.size()), eof_span_(eof_span) {}
 
-  // A cursor over the contents of `group`.
-  static Cursor inside(const TokenTree& group) { return Cursor(group.stream, group.span); }
+  // A cursor over the contents of `group`, at this cursor's nesting depth.
+  Cursor enter(const TokenTree& group) const {
+    Cursor inner(group.stream, group.span);
+    inner.depth_ = depth_;
+    return inner;
+  }
+
+  // Recursive rules call descend() on entry, so that absurdly nested input
+  // is an error rather than a stack overflow; false when too deep. A failed
+  // parse is abandoned, so only successful rules call ascend().
+  bool descend() { return ++depth_ <= kMaxDepth; }
+  void ascend() { --depth_; }
 
   bool eof() const { return pos_ == end_; }
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
@@ -76,6 +86,8 @@ class Cursor {
   const TokenTree* pos_;
   const TokenTree* end_;
   SpanId eof_span_;
+  unsigned depth_ = 0;
+  static constexpr unsigned kMaxDepth = 256;
 };
 
 }  // namespace tessera::parse

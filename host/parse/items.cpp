@@ -6,7 +6,7 @@ namespace tessera {
 namespace parse {
 namespace {
 
-// Consumes a `,` after a field or variant into `comma`; false at the end.
+// After a field or variant: the end of the list, or a `,` kept in `comma`.
 Status parse_separator(Cursor& c, std::optional<TokenTree>& comma) {
   if (c.eof()) return std::nullopt;
   if (!c.is_punct(',')) return c.error_here("expected `,`");
@@ -42,7 +42,7 @@ Status parse_fields(Cursor& c, Fields& out) {
   const bool named = group.delimiter == Delimiter::Brace;
   out.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   out.group_span = group.span;
-  Cursor in = Cursor::inside(group);
+  Cursor in = c.enter(group);
   while (!in.eof()) {
     Field field;
     TESSERA_TRY(named ? parse_named_field(in, field) : parse_tuple_field(in, field));
@@ -71,7 +71,7 @@ Status parse_variants(Cursor& c, Item& item) {
   if (!c.is_group(Delimiter::Brace)) return c.error("expected `{`");
   const TokenTree& group = c.bump();
   item.variants_span = group.span;
-  Cursor in = Cursor::inside(group);
+  Cursor in = c.enter(group);
   while (!in.eof()) {
     Variant variant;
     TESSERA_TRY(parse_variant(in, variant));

@@ -17,7 +17,7 @@ bool is_path_segment_ident(const TokenTree& t) {
 // `(A, B) -> C` after a segment identifier.
 Status parse_parenthesized_args(Cursor& c, PathSegment& seg) {
   seg.args_kind = PathSegment::ArgsKind::Parenthesized;
-  Cursor in = Cursor::inside(c.bump());
+  Cursor in = c.enter(c.bump());
   while (!in.eof()) {
     auto input = std::make_unique<Type>();
     TESSERA_TRY(parse_type(in, true, *input));
@@ -110,14 +110,16 @@ Status parse_generic_arg(Cursor& c, GenericArgument& out) {
   return std::nullopt;
 }
 
-// One bound: `'a`, `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(Tr)`, `use<'a, T>`.
-Status parse_bound(Cursor& c) {
+Status parse_bound(Cursor& c);
+
+// The bound at the cursor: `'a`, `?Sized`, `~const Tr`, `for<'a> Fn(&'a u8)`, `(Tr)`, `use<'a, T>`.
+Status parse_bound_kind(Cursor& c) {
   if (c.is_lifetime()) {
     c.bump(2);
     return std::nullopt;
   }
   if (c.is_group(Delimiter::Parenthesis)) {
-    Cursor in = Cursor::inside(c.bump());
+    Cursor in = c.enter(c.bump());
     TESSERA_TRY(parse_bound(in));
     if (!in.eof()) return in.error_here("unexpected token");
     return std::nullopt;
@@ -135,6 +137,13 @@ Status parse_bound(Cursor& c) {
   if (c.is_ident("for")) TESSERA_TRY(parse_bound_lifetimes(c));
   TypePath path;
   return parse_type_path(c, PathStyle::Type, path);
+}
+
+Status parse_bound(Cursor& c) {
+  if (!c.descend()) return c.error_here("bound is nested too deeply");
+  TESSERA_TRY(parse_bound_kind(c));
+  c.ascend();
+  return std::nullopt;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ Status parse_pointer(Cursor& c, Type& out) {
 
 // `[T]` or `[T; N]`
 Status parse_slice_or_array(Cursor& c, Type& out) {
-  Cursor in = Cursor::inside(c.bump());
+  Cursor in = c.enter(c.bump());
   TESSERA_TRY(parse_elem(in, true, out.elem));
   if (in.eof()) {
     out.kind = Kind::Slice;
@@ -56,7 +56,7 @@ Status parse_slice_or_array(Cursor& c, Type& out) {
 
 // `()`, `(T)`, `(T,)`, `(A, B)`
 Status parse_tuple_or_paren(Cursor& c, Type& out) {
-  Cursor in = Cursor::inside(c.bump());
+  Cursor in = c.enter(c.bump());
   out.kind = Kind::Tuple;
   if (in.eof()) return std::nullopt;
   std::unique_ptr<Type> first;
@@ -99,7 +99,7 @@ Status parse_bare_fn(Cursor& c, Type& out) {
   if (c.eat_ident("extern") && c.is_literal()) c.bump();
   if (!c.eat_ident("fn")) return c.error("expected `fn`");
   if (!c.is_group(Delimiter::Parenthesis)) return c.error("expected `(`");
-  Cursor in = Cursor::inside(c.bump());
+  Cursor in = c.enter(c.bump());
   while (!in.eof()) {
     TESSERA_TRY(parse_bare_fn_arg(in));
     if (in.eof()) break;
@@ -162,7 +162,7 @@ Status parse_path_like(Cursor& c, bool allow_plus, Type& out) {
 
 Status parse_invisible_group(Cursor& c, Type& out) {
   out.kind = Kind::Group;
-  Cursor in = Cursor::inside(c.bump());
+  Cursor in = c.enter(c.bump());
   TESSERA_TRY(parse_elem(in, true, out.elem));
   if (!in.eof()) return in.error_here("unexpected token");
   return std::nullopt;
@@ -200,7 +200,9 @@ Status parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
 
 Status parse_type(Cursor& c, bool allow_plus, Type& out) {
   const TokenTree* start = c.position();
+  if (!c.descend()) return c.error_here("type is nested too deeply");
   TESSERA_TRY(parse_type_kind(c, allow_plus, out));
+  c.ascend();
   out.tokens = c.since(start);
   out.span = c.range_since(start);
   return std::nullopt;
