@@ -1,0 +1,160 @@
+// derive(ULE): the implementation token for token, every rejection with its
+// span and precedence, and the companion field declarations.
+#include "src/ule/ule.h"
+
+#include <string>
+#include <vector>
+
+#include "host/quote.h"
+#include "tests/cpp/spanned_item.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera::ule {
+namespace {
+
+using ::tessera::testing::CompileErrorAt;
+using ::tessera::testing::parse_item_ok;
+using ::tessera::testing::SpannedItem;
+
+TEST(UleDerive, NamedStruct) {
+  const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<2>, c: [CharULE; 3] }");
+  EXPECT_TOKENS(derive_impl(item), R"(
+    unsafe impl tessera::ule::ULE for Foo {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            const SIZE: usize = ::core::mem::size_of::<Foo>();
+            #[allow(clippy::modulo_one)]
+            if bytes.len() % SIZE != 0 {
+                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+            }
+            #[allow(clippy::indexing_slicing)]
+            for chunk in bytes.chunks_exact(SIZE) {
+                const ZERO: usize = 0;
+                ;
+                const SIZE_0: usize = ::core::mem::size_of::<u8>();
+                const OFFSET_0: usize = ZERO + SIZE_0;
+                #[allow(clippy::indexing_slicing)]
+                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?;
+                ;
+                ;
+                const SIZE_1: usize = ::core::mem::size_of::<RawBytesULE<2>>();
+                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+                #[allow(clippy::indexing_slicing)]
+                <RawBytesULE<2> as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0 .. OFFSET_0 + SIZE_1])?;
+                ;
+                ;
+                const SIZE_2: usize = ::core::mem::size_of::<[CharULE; 3]>();
+                const OFFSET_2: usize = OFFSET_1 + SIZE_2;
+                #[allow(clippy::indexing_slicing)]
+                <[CharULE; 3] as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_1 .. OFFSET_1 + SIZE_2])?;
+                ;
+                debug_assert_eq!(OFFSET_2, SIZE);
+            }
+            Ok(())
+        }
+    }
+  )");
+}
+
+TEST(UleDerive, TupleStructValidatesLikeANamedOne) {
+  const Item tuple = parse_item_ok("#[repr(packed)] #[repr(C)] struct Bar(u8, CharULE);");
+  const Item named = parse_item_ok("#[repr(C, packed)] struct Bar { x: u8, y: CharULE }");
+  const TokenStream out = derive_impl(tuple);
+  EXPECT_TRUE(tokens_equal(out, derive_impl(named))) << to_string(out);
+  EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(transparent)] struct Id(u8);")), R"(
+    unsafe impl tessera::ule::ULE for Id {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            const SIZE: usize = ::core::mem::size_of::<Id>();
+            #[allow(clippy::modulo_one)]
+            if bytes.len() % SIZE != 0 {
+                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
+            }
+            #[allow(clippy::indexing_slicing)]
+            for chunk in bytes.chunks_exact(SIZE) {
+                const ZERO: usize = 0;
+                ;
+                const SIZE_0: usize = ::core::mem::size_of::<u8>();
+                const OFFSET_0: usize = ZERO + SIZE_0;
+                #[allow(clippy::indexing_slicing)]
+                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?;
+                ;
+                debug_assert_eq!(OFFSET_0, SIZE);
+            }
+            Ok(())
+        }
+    }
+  )");
+}
+
+TEST(UleDerive, SpansOfGeneratedTokens) {
+  const SpannedItem spanned("#[repr(transparent)] struct Id(pub u8);");
+  const TokenStream out = derive_impl(spanned.item);
+  // `unsafe impl tessera :: ule :: ULE for Id {`: fixed tokens at the call
+  // site, the name copied with its own span.
+  ASSERT_GE(out.size(), 11u);
+  EXPECT_EQ(out[0].span, kCallSite);
+  EXPECT_TRUE(out[10].is_ident("Id"));
+  EXPECT_EQ(out[10].span, spanned.span_of("Id").first);
+}
+
+TEST(UleDerive, WhereClauseAloneIsAccepted) {
+  const Item item = parse_item_ok("#[repr(C, packed)] struct Foo where u8: Copy { a: u8 }");
+  EXPECT_EQ(testing::compile_error_message(derive_impl(item)), "");
+}
+
+TEST(UleDerive, RejectionsWithSpansAndPrecedence) {
+  const char* repr = "derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
+  const char* generics = "derive(ULE) must be applied to a struct without any generics";
+  const char* not_struct = "derive(ULE) must be applied to a struct";
+  const char* empty = "derive(ULE) must be applied to a non-empty struct";
+  struct Case {
+    const char* source;
+    const char* message;
+    const char* at;  // nullptr: the whole item
+  };
+  const Case cases[] = {
+      {"#[repr(C)] struct Foo { a: u8 }", repr, nullptr},
+      {"#[repr(packed)] struct Foo { a: u8 }", repr, nullptr},
+      {"#[repr(C, packed(2))] struct Foo { a: u8 }", repr, nullptr},
+      {"struct Foo { a: u8 }", repr, nullptr},
+      {"#[repr(u8)] enum E { A }", repr, nullptr},
+      {"#[doc = \"x\"] #[repr(C)] struct Foo<T>;", repr, nullptr},
+      {"#[repr(C, packed)] struct Foo<'a> { a: &'a u8 }", generics, "<'a>"},
+      {"#[repr(C, packed)] struct Foo<const N: usize> { a: [u8; N] }", generics, "<const N: usize>"},
+      {"#[repr(transparent)] enum E<T> { A(T) }", generics, "<T>"},
+      {"#[repr(transparent)] enum E { A(u8) }", not_struct, nullptr},
+      {"#[repr(C, packed)] union U { a: u8 }", not_struct, nullptr},
+      {"#[repr(C, packed)] struct Foo;", empty, nullptr},
+      {"#[repr(C, packed)] struct Foo {}", empty, nullptr},
+      {"#[repr(transparent)] struct Foo();", empty, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const SpannedItem spanned(c.source);
+    EXPECT_TRUE(CompileErrorAt(derive_impl(spanned.item), c.message, spanned.span_of(c.at ? c.at : c.source)));
+  }
+}
+
+TEST(UleFields, DeclarationsKeepVisibilityAndNames) {
+  struct Case {
+    const char* item;
+    std::vector<const char*> decls;
+  };
+  const Case cases[] = {
+      {"struct Foo { a: u32, pub(crate) b: char }",
+       {"a: <u32 as tessera::ule::AsULE>::ULE", "pub(crate) b: <char as tessera::ule::AsULE>::ULE"}},
+      {"struct Foo(pub u32, Bar<u8>);",
+       {"pub <u32 as tessera::ule::AsULE>::ULE", "<Bar<u8> as tessera::ule::AsULE>::ULE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Item item = parse_item_ok(c.item);
+    const std::vector<TokenStream> decls = make_ule_fields(FieldInfo::make_list(item.fields.fields));
+    ASSERT_EQ(decls.size(), c.decls.size());
+    for (std::size_t i = 0; i < decls.size(); ++i) EXPECT_TOKENS(decls[i], c.decls[i]);
+  }
+}
+
+}  // namespace
+}  // namespace tessera::ule

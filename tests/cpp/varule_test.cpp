@@ -1,0 +1,163 @@
+// derive(VarULE): the size constant and implementation token for token, the
+// custom tail validator's place, rejections with spans, raw struct names.
+#include "src/varule/varule.h"
+
+#include <string>
+
+#include "tests/cpp/spanned_item.h"
+#include "tests/cpp/test_util.h"
+
+namespace tessera::varule {
+namespace {
+
+using ::tessera::testing::CompileErrorAt;
+using ::tessera::testing::parse_item_ok;
+using ::tessera::testing::SpannedItem;
+
+// The expansion for a one-field struct `$N(str)`; `$C` is the size constant,
+// `$V` the tail check.
+constexpr const char* kOneField = R"(
+    const $C: usize = 0;
+    unsafe impl tessera::ule::VarULE for $N {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            if bytes.len() < $C {
+                return Err(tessera::TesseraError::parse::<Self>());
+            }
+            const ZERO: usize = 0;
+            debug_assert_eq!(ZERO, $C);
+            #[allow(clippy::indexing_slicing)]
+            let last_field_bytes = &bytes[ZERO..];
+            $V
+            Ok(())
+        }
+        #[inline]
+        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
+            #[allow(clippy::indexing_slicing)]
+            let unsized_bytes = &bytes[$C..];
+            let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
+            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
+            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
+            &*(entire_struct_as_slice as *const Self)
+        }
+    }
+)";
+
+constexpr const char* kStrCheck = "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;";
+
+std::string one_field(const std::string& name, const std::string& size_const, const std::string& check) {
+  std::string text = kOneField;
+  for (auto [key, value] : {std::pair<std::string, std::string>{"$N", name}, {"$C", size_const}, {"$V", check}}) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+TEST(VarUleDerive, OneFieldStruct) {
+  const Item item = parse_item_ok("#[repr(transparent)] struct Foo(str);");
+  EXPECT_TOKENS(derive_impl(item, std::nullopt), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE", kStrCheck));
+}
+
+TEST(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
+  const Item item = parse_item_ok("#[repr(transparent)] struct Foo(str);");
+  const TokenStream custom = testing::lex_ok("check_a(last_field_bytes)?; check_b(last_field_bytes)?;");
+  EXPECT_TOKENS(derive_impl(item, custom), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE",
+                                                     "check_a(last_field_bytes)?; check_b(last_field_bytes)?;"));
+}
+
+TEST(VarUleDerive, RawStructNameGivesAPlainConstant) {
+  for (const char* name : {"Foo", "type"}) {
+    SCOPED_TRACE(name);
+    const std::string raw = std::string("r#") + name;
+    const Item item = parse_item_ok("#[repr(transparent)] struct " + raw + "(str);");
+    const TokenStream out = derive_impl(item, std::nullopt);
+    EXPECT_TOKENS(out, one_field(raw, std::string("__IMPL_VarULE_FOR_") + name + "_ULE_SIZE", kStrCheck));
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_FALSE(out[1].raw);
+  }
+}
+
+TEST(VarUleDerive, SizedPrefixAndSliceTail) {
+  const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
+  EXPECT_TOKENS(derive_impl(item, std::nullopt), R"(
+    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
+        0 + ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
+    unsafe impl tessera::ule::VarULE for Foo {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            if bytes.len() < __IMPL_VarULE_FOR_Foo_ULE_SIZE {
+                return Err(tessera::TesseraError::parse::<Self>());
+            }
+            const ZERO: usize = 0;
+            ;
+            const SIZE_0: usize = ::core::mem::size_of::<u8>();
+            const OFFSET_0: usize = ZERO + SIZE_0;
+            #[allow(clippy::indexing_slicing)]
+            <u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?;
+            ;
+            ;
+            const SIZE_1: usize = ::core::mem::size_of::<RawBytesULE<4>>();
+            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
+            #[allow(clippy::indexing_slicing)]
+            <RawBytesULE<4> as tessera::ule::ULE>::validate_byte_slice(&bytes[OFFSET_0 .. OFFSET_0 + SIZE_1])?;
+            ;
+            debug_assert_eq!(OFFSET_1, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
+            #[allow(clippy::indexing_slicing)]
+            let last_field_bytes = &bytes[OFFSET_1..];
+            <[CharULE] as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
+            Ok(())
+        }
+        #[inline]
+        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
+            #[allow(clippy::indexing_slicing)]
+            let unsized_bytes = &bytes[__IMPL_VarULE_FOR_Foo_ULE_SIZE..];
+            let unsized_ref = <[CharULE] as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
+            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
+            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
+            &*(entire_struct_as_slice as *const Self)
+        }
+    }
+  )");
+}
+
+TEST(VarUleDerive, TupleStructIsTreatedLikeANamedOne) {
+  const Item tuple = parse_item_ok("#[repr(C)] #[repr(packed)] struct Foo(u8, pub RawBytesULE<4>, [CharULE]);");
+  const Item named = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
+  const TokenStream out = derive_impl(tuple, std::nullopt);
+  EXPECT_TRUE(tokens_equal(out, derive_impl(named, std::nullopt))) << to_string(out);
+}
+
+TEST(VarUleDerive, RejectionsWithSpansAndPrecedence) {
+  const char* repr = "derive(VarULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
+  const char* generics = "derive(VarULE) must be applied to a struct without any generics";
+  const char* not_struct = "derive(VarULE) must be applied to a struct";
+  const char* empty = "derive(VarULE) must be applied to a non-empty struct";
+  struct Case {
+    const char* source;
+    const char* message;
+    const char* at;  // nullptr: the whole item
+  };
+  const Case cases[] = {
+      {"enum E { A(u8) }", repr, nullptr},
+      {"#[repr(C)] struct Foo(str);", repr, nullptr},
+      {"#[repr(packed)] struct Foo<T>(T, str);", repr, nullptr},
+      {"#[repr(C, packed)] struct Foo<'a> { a: &'a u8, b: str }", generics, "<'a>"},
+      {"#[repr(transparent)] struct Foo<T>([T]);", generics, "<T>"},
+      {"#[repr(C, packed)] struct Foo<const N: usize>([u8]);", generics, "<const N: usize>"},
+      {"#[repr(transparent)] enum E<T> { A(T) }", generics, "<T>"},
+      {"#[repr(transparent)] enum E { A(str) }", not_struct, nullptr},
+      {"#[repr(C, packed)] union U { a: u8 }", not_struct, nullptr},
+      {"#[repr(transparent)] struct Foo;", empty, nullptr},
+      {"#[repr(C, packed)] struct Foo {}", empty, nullptr},
+      {"#[repr(C, packed)] struct Foo();", empty, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const SpannedItem spanned(c.source);
+    const TokenStream custom = testing::lex_ok("custom()?;");
+    EXPECT_TRUE(CompileErrorAt(derive_impl(spanned.item, custom), c.message, spanned.span_of(c.at ? c.at : c.source)));
+  }
+}
+
+}  // namespace
+}  // namespace tessera::varule
