@@ -94,6 +94,8 @@ char opening_char(Delimiter d) {
   return '?';
 }
 
+constexpr std::size_t kMaxNesting = 256;
+
 class Lexer {
  public:
   Lexer(std::string_view text, SpanTable* spans)
@@ -312,6 +314,11 @@ class Lexer {
 
   void open(Delimiter d) {
     const std::size_t start = src_.pos;
+    // Token trees are walked recursively downstream; no real code nests this deep.
+    if (open_.size() == kMaxNesting) {
+      src_.fail("delimiters nested more than " + std::to_string(kMaxNesting) + " levels deep", start);
+      return;
+    }
     OpenGroup g{d, start, 0, 0, std::move(tokens_)};
     if (spans_) std::tie(g.line, g.column) = lines_.at(start);
     open_.push_back(std::move(g));

@@ -337,6 +337,7 @@ TEST(Lexer, MalformedInputIsReportedWithItsPosition) {
       {"a )", "unexpected closing delimiter: `)`", 2, 1, 3},
       {"{ (\n}", "mismatched closing delimiter: `}` does not close the `(` at line 1, column 3", 4, 2, 1},
       {"{ ( )", "unclosed delimiter `{`", 0, 1, 1},
+      {std::string(257, '[') + std::string(257, ']'), "delimiters nested more than 256 levels deep", 256, 1, 257},
       {"a \xFF b", "invalid UTF-8 in source", 2, 1, 3},
       {"\"\xC3\x28\"", "invalid UTF-8 in source", 1, 1, 2},
       {"// \xE2\x82", "invalid UTF-8 in source", 3, 1, 4},
@@ -345,6 +346,7 @@ TEST(Lexer, MalformedInputIsReportedWithItsPosition) {
       {"fn f() {\n    let é = \"x;\n}", "unterminated double quote string", 22, 2, 13},
       {"\xEF\xBB\xBF\"", "unterminated double quote string", 3, 1, 1},  // the byte-order mark has no column
   };
+  EXPECT_TRUE(lex(std::string(256, '(') + std::string(256, ')')).ok());
   for (const Malformed& c : cases) {
     LexResult r = lex(c.source);
     ASSERT_FALSE(r.ok()) << "accepted: " << c.source;
