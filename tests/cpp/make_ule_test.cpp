@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -461,6 +462,11 @@ const ErrorCase kErrorCases[] = {
     {"#[doc = \"x\"] #[tessera::derive(Serialize)] struct Foo(u8);", kSerde,
      "#[doc = \"x\"] #[tessera::derive(Serialize)] struct Foo(u8);"},
     {"union Foo { a: u8 }", "#[make_ule] must be applied to a struct", "union Foo { a: u8 }"},
+    // Helper attributes are checked before the item's kind and contents.
+    {"#[tessera::foo] union Foo { a: u8 }", kUnknownAttr, "#[tessera::foo]"},
+    {"#[tessera::derive(Serialize)] struct Foo;", kSerde, "#[tessera::derive(Serialize)] struct Foo;"},
+    {"#[tessera::skip_derive(Hash)] enum Foo { A(u8) }",
+     "Found unknown derive attribute for #[make_ule]: #[tessera::skip_derive(Hash)]", "Hash"},
     // Struct generator errors keep the item before and the driver's impls after.
     {"struct Foo;", kNonEmpty, "struct Foo;", "struct Foo;", kMap},
     {"struct Foo {}", kNonEmpty, "struct Foo {}", "struct Foo {}", kMap},
@@ -641,6 +647,47 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
     SCOPED_TRACE(c.expr);
     EXPECT_EQ(get_expr_int(Expr{lex_ok(c.expr), {}}), c.value);
   }
+}
+
+// Real-world items: the companion struct built from any field types reads back
+// (no internal abort), and the output is the item followed by generated code,
+// or one error alone.
+TEST(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
+  std::ifstream corpus(std::string(TESSERA_CORPUS_DIR) + "/items-sample.jsonl");
+  ASSERT_TRUE(corpus) << "corpus not found";
+  std::size_t expanded = 0;
+  for (std::string line; std::getline(corpus, line);) {
+    // The "raw" member is the item as token text; the corpus escapes only quotes, backslashes and control chars.
+    std::size_t at = line.find("\"raw\": \"");
+    ASSERT_NE(at, std::string::npos);
+    std::string raw;
+    for (std::size_t i = at + 8; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] != '\\') {
+        raw += line[i];
+        continue;
+      }
+      char e = line[++i];
+      raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    Result<Item> item = parse_item(lex_ok(raw));
+    ASSERT_TRUE(item.ok()) << raw;
+    const TokenStream printed = to_tokens(*item);
+    TokenStream out;
+    try {
+      out = make_ule_impl(ident("CorpusULE"), std::move(item).value());
+    } catch (const InternalError& e) {
+      ADD_FAILURE() << e.what() << " on " << raw;
+      continue;
+    }
+    if (compile_error_message(out).empty()) {
+      ++expanded;
+      EXPECT_GT(out.size(), printed.size()) << raw;
+      EXPECT_TRUE(tokens_equal(
+          TokenStream(out.begin(), out.begin() + static_cast<long>(std::min(out.size(), printed.size()))), printed))
+          << raw;
+    }
+  }
+  EXPECT_GT(expanded, 1000u);
 }
 
 }  // namespace
