@@ -22,9 +22,12 @@ int hex_value(int c) {
   return -1;
 }
 
-std::string quoted_char_at(const Source& s, std::size_t offset) {
+// Fails with `message` followed by the character at `offset` in backquotes,
+// or with the UTF-8 error when there is no valid character there.
+bool fail_with_char(Source& s, const std::string& message, std::size_t offset) {
   CodePoint cp = decode_utf8(s.text, offset);
-  return "`" + describe_char(cp.size ? cp.value : static_cast<unsigned char>(s.text[offset])) + "`";
+  if (cp.size == 0) return s.fail("invalid UTF-8 in source", offset);
+  return s.fail(message + "`" + describe_char(cp.value) + "`", offset);
 }
 
 bool fail_null_in_c_string(Source& s, std::size_t offset) {
@@ -50,7 +53,7 @@ bool scan_hex_escape(Source& s, Quoted q, int closing, std::size_t start) {
     const int h = hex_value(c);
     if (h < 0) {
       if (c < 0 || c == closing) return s.fail("numeric character escape is too short", start);
-      return s.fail("invalid character in numeric character escape: " + quoted_char_at(s, s.pos + i), s.pos + i);
+      return fail_with_char(s, "invalid character in numeric character escape: ", s.pos + i);
     }
     value = value * 16 + h;
   }
@@ -77,7 +80,7 @@ bool scan_unicode_escape(Source& s, Quoted q, int closing, std::size_t start) {
     const int h = hex_value(c);
     if (h < 0) {
       if (c < 0 || c == '\n' || c == closing) return s.fail("unterminated unicode escape", start);
-      return s.fail("invalid character in unicode escape: " + quoted_char_at(s, i), i);
+      return fail_with_char(s, "invalid character in unicode escape: ", i);
     }
     if (++digits > 6) return s.fail("overlong unicode escape: must have at most 6 hex digits", start);
     value = value * 16 + static_cast<std::uint32_t>(h);
@@ -127,7 +130,7 @@ bool scan_escape(Source& s, Quoted q, int closing) {
     default:
       break;
   }
-  return s.fail("unknown character escape: " + quoted_char_at(s, s.pos), s.pos);
+  return fail_with_char(s, "unknown character escape: ", s.pos);
 }
 
 const char* escaped_name(int c) { return c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t"; }
@@ -288,8 +291,7 @@ bool scan_raw_string(Source& s) {
   if (hashes > 255) return s.fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols", start);
   if (s.peek() != '"') {
     if (s.peek() < 0) return s.fail("unterminated raw string", start);
-    return s.fail(
-        "found invalid character; only `#` is allowed in raw string delimitation: " + quoted_char_at(s, s.pos), s.pos);
+    return fail_with_char(s, "found invalid character; only `#` is allowed in raw string delimitation: ", s.pos);
   }
   ++s.pos;
   for (;;) {

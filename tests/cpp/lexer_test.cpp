@@ -340,6 +340,7 @@ TEST(Lexer, MalformedInputIsReportedWithItsPosition) {
       {std::string(257, '[') + std::string(257, ']'), "delimiters nested more than 256 levels deep", 256, 1, 257},
       {"a \xFF b", "invalid UTF-8 in source", 2, 1, 3},
       {"\"\xC3\x28\"", "invalid UTF-8 in source", 1, 1, 2},
+      {"\"\\\xFF\"", "invalid UTF-8 in source", 2, 1, 3},  // after a backslash
       {"// \xE2\x82", "invalid UTF-8 in source", 3, 1, 4},
       {"/* \xED\xA0\x80 */", "invalid UTF-8 in source", 3, 1, 4},  // an encoded surrogate
       {"\xC0\xAF", "invalid UTF-8 in source", 0, 1, 1},            // an overlong form
