@@ -108,15 +108,6 @@ TokenStream hash_impl(const Ident& ule_name) {
   return tpl.expand({{"ule_name", ule_name}});
 }
 
-// The companion struct is built from well-formed pieces of a parsed item, so
-// reading it back cannot fail for any user input.
-Item reparse(const TokenStream& tokens) {
-  Result<Item> parsed = parse_item(tokens);
-  if (!parsed)
-    internal_abort("#[make_ule] generated a companion struct that does not parse: " + parsed.error().message);
-  return std::move(parsed).value();
-}
-
 }  // namespace
 
 TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const Item& item, const Fields& data,
@@ -124,7 +115,13 @@ TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const
   if (data.empty()) return to_compile_error({"#[make_ule] must be applied to a non-empty struct", item.span});
 
   const std::vector<FieldInfo> fields = FieldInfo::make_list(data.fields);
-  const Item companion = reparse(companion_struct(ule_name, item, data, fields));
+  // The companion is built from well-formed pieces of a parsed item. Reading
+  // it back fails only at the parser's nesting limit (a field type just below
+  // it is one level deeper inside `<T as AsULE>::ULE`); that error points at
+  // the user's type, whose tokens keep their spans.
+  Result<Item> reparsed = parse_item(companion_struct(ule_name, item, data, fields));
+  if (!reparsed) return to_compile_error(reparsed.error());
+  const Item& companion = *reparsed;
 
   std::optional<TokenStream> ord;
   if (!flags.skip_ord) ord = ord_impls(name, ule_name);

@@ -649,6 +649,24 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
   }
 }
 
+// The deepest field type the parser accepts is one level too deep once
+// wrapped in `<T as AsULE>::ULE`: a compile error in the user's type, not an abort.
+TEST(MakeUle, FieldTypeAtTheParserNestingLimitIsACompileError) {
+  std::string ty = "u8";
+  while (parse_item(lex_ok("struct Foo { a: &" + ty + " }")).ok()) ty = "&" + ty;
+  Input in = parse_input("struct Foo { a: " + ty + " }");
+  const SpanRange type_span = in.span_of(ty);
+  TokenStream out;
+  ASSERT_NO_THROW(out = make_ule_impl(ident("FooULE"), std::move(in.item)));
+  const std::size_t item_len = lex_ok("struct Foo { a: u8 }").size();
+  ASSERT_GT(out.size(), item_len + 7);
+  const SpanId error_first = out[item_len].span, error_last = out[item_len + 7].span;
+  TokenStream error(out.begin() + static_cast<long>(item_len), out.begin() + static_cast<long>(item_len + 8));
+  EXPECT_FALSE(compile_error_message(error).empty()) << to_string(error);
+  EXPECT_GE(error_first, type_span.first);
+  EXPECT_LE(error_last, type_span.last);
+}
+
 // Real-world items: the companion struct built from any field types reads back
 // (no internal abort), and the output is the item followed by generated code,
 // or one error alone.
