@@ -19,12 +19,9 @@
 
 namespace tessera::make_varule {
 
-inline constexpr std::string_view PATH_TYPE_IDENTITY_ERROR =
-    "Can only automatically detect corresponding VarULE types for path types that are Cow, Tessera, VarTessera, "
-    "Box, String, or Vec";
-inline constexpr std::string_view PATH_TYPE_GENERICS_ERROR =
-    "Can only automatically detect corresponding VarULE types for path types with at most one lifetime and at most "
-    "one generic parameter. VarTesseraFormat\n            types are not currently supported";
+// Messages returned by several classification rules.
+extern const std::string_view PATH_TYPE_IDENTITY_ERROR;
+extern const std::string_view PATH_TYPE_GENERICS_ERROR;
 
 // Why a field type is not a recognised variable-length type.
 struct Message {

@@ -6,6 +6,14 @@
 #include "src/make_varule/unsized.h"
 
 namespace tessera::make_varule {
+
+const std::string_view PATH_TYPE_IDENTITY_ERROR =
+    "Can only automatically detect corresponding VarULE types for path types that are Cow, Tessera, VarTessera, "
+    "Box, String, or Vec";
+const std::string_view PATH_TYPE_GENERICS_ERROR =
+    "Can only automatically detect corresponding VarULE types for path types with at most one lifetime and at most "
+    "one generic parameter. VarTesseraFormat\n            types are not currently supported";
+
 namespace {
 
 constexpr std::string_view kNotPathOrReference =
