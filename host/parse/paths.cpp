@@ -36,7 +36,8 @@ Status parse_parenthesized_args(Cursor& c, PathSegment& seg) {
 Status parse_path_segment(Cursor& c, PathStyle style, PathSegment& seg) {
   const TokenTree* t = c.peek();
   if (!t || !is_path_segment_ident(*t)) {
-    if (t && t->is_ident() && !t->raw) return c.error_here("expected identifier, found keyword `" + t->text + "`");
+    if (t && t->is_ident() && !t->raw && is_keyword(t->text))
+      return c.error_here("expected identifier, found keyword `" + t->text + "`");
     return c.error("expected identifier");
   }
   seg.ident = ident_of(c.bump());

@@ -33,7 +33,17 @@ void append_utf8(std::string& out, unsigned cp) {
 
 std::optional<unsigned> hex4(const std::string& s, std::size_t at) {
   if (at + 4 > s.size()) return std::nullopt;
-  return static_cast<unsigned>(std::stoul(s.substr(at, 4), nullptr, 16));
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char ch = s[i];
+    const int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                      : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                      : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                               : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
 }
 
 // The value of the JSON string member `key` of a one-line object.
