@@ -94,7 +94,8 @@ TEST(Abi, RefusesMalformedRequests) {
 
   uint8_t* out = nullptr;
   size_t out_len = 0;
-  Answer null_item = take(tessera_expand(0, nullptr, 0, nullptr, 5, &out, &out_len), out, out_len);
+  const int status = tessera_expand(0, nullptr, 0, nullptr, 5, &out, &out_len);
+  Answer null_item = take(status, out, out_len);
   EXPECT_EQ(null_item.status, TESSERA_MALFORMED_INPUT);
   EXPECT_EQ(tessera_expand(0, nullptr, 0, good_item.data(), good_item.size(), nullptr, nullptr),
             TESSERA_MALFORMED_INPUT);
