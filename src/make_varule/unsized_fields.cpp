@@ -41,13 +41,18 @@ std::optional<TokenStream> UnsizedFields::varule_validator() const {
   std::vector<TokenStream> checks;
   for (std::size_t i = 0; i < fields_.size(); ++i)
     checks.push_back(check_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()}, {"i", lit_usize(i)}}));
+  // The stored field count must match exactly: extra fields would give one
+  // value several valid encodings, breaking the byte-wise equality and hash.
   static const Template tpl(R"(
       let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      if multi.len() != #count {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
       unsafe {
           #checks
       }
   )");
-  return tpl.expand({{"checks", join_terminated(checks, ';')}});
+  return tpl.expand({{"count", lit_usize(fields_.size())}, {"checks", join_terminated(checks, ';')}});
 }
 
 std::vector<TokenStream> UnsizedFields::length_exprs() const {

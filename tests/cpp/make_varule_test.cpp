@@ -317,6 +317,9 @@ TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
   EXPECT_TRUE(contains_tokens(items[7], lex_ok(R"(
     let last_field_bytes = &bytes[OFFSET_0..];
     let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+    if multi.len() != 2usize {
+        return Err(tessera::TesseraError::parse::<Self>());
+    }
     unsafe {
         multi.validate_field::<str>(0usize)?;
         multi.validate_field::<[u8]>(1usize)?;

@@ -136,6 +136,9 @@ TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
   ASSERT_TRUE(validator.has_value());
   EXPECT_TOKENS(*validator, R"(
       let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      if multi.len() != 2usize {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
       unsafe {
           multi.validate_field::<str>(0usize)?;
           multi.validate_field::<tessera::TesseraSlice<u16>>(1usize)?;
@@ -213,6 +216,9 @@ TEST(UnsizedFields, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing)
   ASSERT_TRUE(validator.has_value());
   EXPECT_TOKENS(*validator, R"(
       let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      if multi.len() != 2usize {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
       unsafe {
           multi.validate_field::<str>(0usize)?;
           multi.validate_field::<[u8]>(1usize)?;
