@@ -268,7 +268,11 @@ impl<'a> Decoder<'a> {
                 TAG_END => break,
                 TAG_IDENT => {
                     let span = self.span();
-                    let raw = self.u8() == 1;
+                    let raw = match self.u8() {
+                        0 => false,
+                        1 => true,
+                        _ => self.malformed(),
+                    };
                     let text = self.text();
                     let ident = if raw {
                         Ident::new_raw(text, span)
@@ -306,7 +310,8 @@ impl<'a> Decoder<'a> {
                         0 => Delimiter::Parenthesis,
                         1 => Delimiter::Brace,
                         2 => Delimiter::Bracket,
-                        _ => Delimiter::None,
+                        3 => Delimiter::None,
+                        _ => self.malformed(),
                     };
                     let span = self.span();
                     open.push((delimiter, span, mem::take(&mut current)));
