@@ -8,13 +8,15 @@ namespace tessera::cli {
 
 namespace {
 
-// Drops trailing commas and empty statements, recursively.
+// Drops trailing commas (before a closing delimiter or a closing `>`) and
+// empty statements, recursively.
 TokenStream normalized(const TokenStream& s) {
   TokenStream out;
   out.reserve(s.size());
   for (const TokenTree& t : s) {
     const bool empty_statement = t.is_punct(';') && (out.empty() || out.back().is_punct(';'));
     if (empty_statement) continue;
+    if (t.is_punct('>') && !out.empty() && out.back().is_punct(',')) out.pop_back();  // `Tr<A, B,>`
     if (t.is_group()) {
       out.push_back(TokenTree::group(t.delimiter, normalized(t.stream), t.span));
     } else {

@@ -11,8 +11,9 @@ namespace tessera::cli {
 std::string format_tokens(const TokenStream& tokens, bool use_rustfmt);
 
 // Whether two streams differ at most where rustfmt normalises without
-// changing the program: trailing commas before a closing delimiter and empty
-// statements (a `;` right after another `;` or at the start of a block).
+// changing the program: trailing commas (before a closing delimiter or the
+// `>` of generic arguments) and empty statements (a `;` right after another
+// `;` or at the start of a block).
 bool same_program_tokens(const TokenStream& a, const TokenStream& b);
 
 }  // namespace tessera::cli

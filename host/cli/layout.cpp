@@ -11,9 +11,10 @@ constexpr std::size_t kIndentWidth = 4;
 // A block whose contents are wider than this on one line gets a line per entry.
 constexpr std::size_t kInlineBlockWidth = 60;
 
-// How a token sequence is laid out: the file's top level (a blank line after
-// each item), the inside of a block broken over lines, or one line.
-enum class Level { Top, Block, Inline };
+// How a token sequence is laid out: a list of items (the file, a module body;
+// a blank line after each item), the inside of a block broken over lines, or
+// one line.
+enum class Level { Items, Block, Inline };
 
 // Roles of punctuation that decide spacing, worked out once per sequence.
 struct Roles {
@@ -56,6 +57,28 @@ bool is_attribute_end(const TokenStream& s, std::size_t i) {
   return s[i - 1].is_punct('!') && i >= 2 && s[i - 2].is_punct('#');
 }
 
+// Whether the `<` at s[i] has a matching `>` before anything that ends a type
+// (`;`, a block, `==`, `&&`, `||`): then it opens generic arguments, else it
+// compares.
+bool closes_later(const TokenStream& s, std::size_t i) {
+  int depth = 0;
+  for (std::size_t k = i; k < s.size(); ++k) {
+    const TokenTree& t = s[k];
+    const bool before_eq = joint(t) && k + 1 < s.size() && s[k + 1].is_punct('=');
+    const bool doubled = joint(t) && k + 1 < s.size() && s[k + 1].is_punct(t.ch);
+    if (t.is_punct(';') || t.is_group(Delimiter::Brace)) return false;
+    if ((t.is_punct('&') || t.is_punct('|')) && doubled) return false;
+    if (t.is_punct('=') && before_eq) return false;
+    if (t.is_punct('<') && !before_eq) {
+      ++depth;
+    } else if (t.is_punct('>') && !before_eq) {
+      const bool arrow = joint(s[k - 1]) && (s[k - 1].is_punct('-') || s[k - 1].is_punct('='));
+      if (!arrow && --depth == 0) return true;
+    }
+  }
+  return false;
+}
+
 Roles roles_of(const TokenStream& s) {
   const std::vector<bool> none(s.size());
   Roles r{none, none, none, none};
@@ -68,8 +91,7 @@ Roles roles_of(const TokenStream& s) {
     if (t.is_punct('<') && !before_eq) {
       const bool after_operand = i > 0 && (s[i - 1].is_literal() || s[i - 1].is_group(Delimiter::Parenthesis) ||
                                            (s[i - 1].is_group(Delimiter::Bracket) && !is_attribute_end(s, i - 1)));
-      const bool before_literal = i + 1 < s.size() && s[i + 1].is_literal();
-      if (!after_operand && !before_literal) {
+      if (open > 0 || (!after_operand && closes_later(s, i))) {
         r.generic_open[i] = true;
         ++open;
       }
@@ -99,16 +121,22 @@ bool space_between(const TokenStream& s, std::size_t i, const Roles& r) {
   if (p.is_punct() && n.is_punct()) return true;
   const bool p_word = p.is_ident() || p.is_literal();
   if (p_word && (n.is_ident() || n.is_literal())) return true;
-  if (p.is_literal() && n.is_punct('.')) return true;  // `1 .` must not become a float
+  if (p.is_literal() && n.is_punct('.')) {
+    // `1.` would lex as a float unless a name or another `.` follows
+    // (`self.1.get()`, `0..n`); a literal that ends in `.` always stands apart.
+    const bool after = i + 1 < s.size() && (s[i + 1].is_ident() || s[i + 1].is_punct('.'));
+    return !after || p.text.back() == '.';
+  }
 
   const bool p_generic_close = r.generic_close[i - 1];
   const bool p_macro_bang = p.is_punct('!') && !r.prefix[i - 1];
   if (n.is_group(Delimiter::Parenthesis) || n.is_group(Delimiter::Bracket)) {
-    if (p.is_ident()) return is_spaced_keyword(p);
+    const bool lifetime = i >= 2 && s[i - 2].is_punct('\'');
+    if (p.is_ident()) return lifetime || is_spaced_keyword(p);
     return !(p_generic_close || r.generic_open[i - 1] || p_macro_bang || p.is_punct('#') || r.prefix[i - 1] ||
              is_path_sep_end(s, i - 1) || p.is_group(Delimiter::Parenthesis) || p.is_group(Delimiter::Bracket));
   }
-  if (n.is_group(Delimiter::Brace)) return true;
+  if (n.is_group(Delimiter::Brace)) return !is_path_sep_end(s, i - 1);  // `use a::{b, c}`
   if (n.is_punct(',') || n.is_punct(';') || n.is_punct('.') || n.is_punct('?')) return false;
   if (p.is_punct('.')) return false;
   if (n.is_punct(':')) {
@@ -122,6 +150,14 @@ bool space_between(const TokenStream& s, std::size_t i, const Roles& r) {
   if (r.generic_open[i]) return !(p.is_ident() || p.is_literal());
   if (r.generic_open[i - 1] || r.generic_close[i]) return false;
   return true;
+}
+
+bool is_item_keyword(const TokenTree& t) {
+  static constexpr std::string_view kKeywords[] = {"struct", "enum", "union", "impl", "trait", "mod", "fn"};
+  if (!t.is_ident() || t.raw) return false;
+  for (std::string_view k : kKeywords)
+    if (t.text == k) return true;
+  return false;
 }
 
 // After a block, the line goes on when the statement does.
@@ -141,8 +177,8 @@ class Writer {
   }
 
  private:
-  void token(const TokenTree& t, bool space_before);
-  void group(const TokenTree& g, bool space_before);
+  void token(const TokenTree& t, bool space_before, bool break_block = false, bool module = false);
+  void group(const TokenTree& g, bool space_before, bool break_block, bool module);
   void put(std::string_view text, bool space_before);
   void newline();
   void blank_line();
@@ -176,7 +212,7 @@ void Writer::blank_line() {
   if (out_.size() >= 2 && out_[out_.size() - 2] != '\n') out_ += '\n';
 }
 
-void Writer::token(const TokenTree& t, bool space_before) {
+void Writer::token(const TokenTree& t, bool space_before, bool break_block, bool module) {
   switch (t.kind) {
     case TokenTree::Kind::Ident:
       put(t.raw ? "r#" + t.text : t.text, space_before);
@@ -188,7 +224,7 @@ void Writer::token(const TokenTree& t, bool space_before) {
       put(std::string_view(&t.ch, 1), space_before);
       break;
     case TokenTree::Kind::Group:
-      group(t, space_before);
+      group(t, space_before, break_block, module);
       break;
   }
 }
@@ -204,7 +240,7 @@ bool Writer::should_break(const TokenTree& brace) const {
   return flat.take().size() > kInlineBlockWidth;
 }
 
-void Writer::group(const TokenTree& g, bool space_before) {
+void Writer::group(const TokenTree& g, bool space_before, bool break_block, bool module) {
   switch (g.delimiter) {
     case Delimiter::Parenthesis:
     case Delimiter::Bracket: {
@@ -217,18 +253,21 @@ void Writer::group(const TokenTree& g, bool space_before) {
     case Delimiter::Brace: {
       if (g.stream.empty()) {
         put("{}", space_before);
-      } else if (should_break(g)) {
+      } else if (breaks_ && (break_block || should_break(g))) {
         put("{", space_before);
         ++indent_;
         newline();
-        sequence(g.stream, Level::Block);
+        sequence(g.stream, module ? Level::Items : Level::Block);
+        while (out_.size() >= 2 && out_.ends_with("\n\n")) out_.pop_back();
         --indent_;
         newline();
         put("}", false);
       } else {
-        put("{ ", space_before);
+        // A use tree `a::{b, c}` hugs its braces; a block `{ x }` does not.
+        const bool hug = !space_before && !line_start_;
+        put(hug ? "{" : "{ ", space_before);
         sequence(g.stream, Level::Inline);
-        put("}", true);
+        put("}", !hug);
       }
       break;
     }
@@ -243,13 +282,19 @@ void Writer::group(const TokenTree& g, bool space_before) {
 
 void Writer::sequence(const TokenStream& s, Level level) {
   const Roles roles = roles_of(s);
+  // Since an item keyword: the item's body gets a line per entry, and a
+  // module's body is a list of items.
+  const TokenTree* item_keyword = nullptr;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const TokenTree& t = s[i];
-    token(t, i > 0 && space_between(s, i, roles));
+    if (level != Level::Inline && is_item_keyword(t)) item_keyword = &t;
+    const bool body = item_keyword != nullptr && t.is_group(Delimiter::Brace);
+    token(t, i > 0 && space_between(s, i, roles), body, body && item_keyword->is_ident("mod"));
+    if (t.is_punct(';') || t.is_group(Delimiter::Brace)) item_keyword = nullptr;
     if (level == Level::Inline || joint(t)) continue;
     const bool last = i + 1 == s.size();
     if (t.is_punct(';') || (t.is_group(Delimiter::Brace) && (last || !continues_statement(s[i + 1])))) {
-      level == Level::Top ? blank_line() : newline();
+      level == Level::Items ? blank_line() : newline();
     } else if (is_attribute_end(s, i) || (level == Level::Block && t.is_punct(',') && !roles.in_generic[i])) {
       newline();
     }
@@ -260,7 +305,7 @@ void Writer::sequence(const TokenStream& s, Level level) {
 
 std::string layout(const TokenStream& tokens) {
   Writer writer(true);
-  writer.sequence(tokens, Level::Top);
+  writer.sequence(tokens, Level::Items);
   std::string text = writer.take();
   while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n') text.pop_back();
   return text;

@@ -1,0 +1,109 @@
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+#[repr(u8)]
+pub enum Color {
+    Red = 0,
+    Blue = 2,
+    Green = 0x1,
+}
+
+#[repr(transparent)]
+#[derive(Copy, Clone, PartialEq, Eq)]
+#[derive(Ord, PartialOrd)]
+#[doc = "[`ULE`](tessera::ule::ULE) type for Color"]
+pub struct ColorULE(u8);
+
+unsafe impl tessera::ule::ULE for ColorULE {
+    #[inline]
+    fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+        for byte in bytes {
+            if *byte >= 3u8 { return Err(tessera::TesseraError::parse::<Self>()) }
+        }
+        Ok(())
+    }
+}
+
+impl tessera::ule::AsULE for Color {
+    type ULE = ColorULE;
+    fn to_unaligned(self) -> Self::ULE {
+        unsafe { ::core::mem::transmute(self) }
+    }
+    fn from_unaligned(other: Self::ULE) -> Self {
+        unsafe { ::core::mem::transmute(other) }
+    }
+}
+
+impl Color {
+    #[doc = r" Attempt to construct the value from its corresponding integer,"]
+    #[doc = r" returning `None` if not possible"]
+    pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
+        if value < 3u8 {
+            unsafe { Some(::core::mem::transmute(value)) }
+        } else { None }
+    }
+}
+
+impl<'a> tessera::maps::TesseraMapKV<'a> for Color {
+    type Container = tessera::Tessera<'a, Color>;
+    type Slice = tessera::TesseraSlice<Color>;
+    type GetType = ColorULE;
+    type OwnedType = Color;
+}
+
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+#[repr(u8)]
+enum Dir {
+    North = 0u8,
+    South = 1_0,
+    East = 1,
+    West = 2,
+    Up = 3,
+    Down = 4,
+    Left = 5,
+    Right = 6,
+    Front = 7,
+    Back = 8,
+    Center = 9,
+}
+
+#[repr(transparent)]
+#[derive(Copy, Clone, PartialEq, Eq)]
+#[derive(Ord, PartialOrd)]
+#[doc = "[`ULE`](tessera::ule::ULE) type for Dir"]
+struct DirULE(u8);
+
+unsafe impl tessera::ule::ULE for DirULE {
+    #[inline]
+    fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+        for byte in bytes {
+            if *byte >= 11u8 { return Err(tessera::TesseraError::parse::<Self>()) }
+        }
+        Ok(())
+    }
+}
+
+impl tessera::ule::AsULE for Dir {
+    type ULE = DirULE;
+    fn to_unaligned(self) -> Self::ULE {
+        unsafe { ::core::mem::transmute(self) }
+    }
+    fn from_unaligned(other: Self::ULE) -> Self {
+        unsafe { ::core::mem::transmute(other) }
+    }
+}
+
+impl Dir {
+    #[doc = r" Attempt to construct the value from its corresponding integer,"]
+    #[doc = r" returning `None` if not possible"]
+    pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
+        if value < 11u8 {
+            unsafe { Some(::core::mem::transmute(value)) }
+        } else { None }
+    }
+}
+
+impl<'a> tessera::maps::TesseraMapKV<'a> for Dir {
+    type Container = tessera::Tessera<'a, Dir>;
+    type Slice = tessera::TesseraSlice<Dir>;
+    type GetType = DirULE;
+    type OwnedType = Dir;
+}
