@@ -44,9 +44,13 @@ int malformed(std::vector<uint8_t>& answer, std::string_view message) {
   return TESSERA_MALFORMED_INPUT;
 }
 
+// The arguments of one tessera_expand call.
 struct Request {
   uint32_t macro_index;
-  std::span<const uint8_t> attr, item;
+  const uint8_t* attr;
+  size_t attr_len;
+  const uint8_t* item;
+  size_t item_len;
 };
 
 int expand(const Request& request, std::vector<uint8_t>& answer) {
@@ -54,19 +58,27 @@ int expand(const Request& request, std::vector<uint8_t>& answer) {
   if (request.macro_index >= registry.size()) return malformed(answer, "tessera-derive: unknown macro index");
   const MacroDescriptor& macro = registry[request.macro_index];
 
-  wire::Decoded item_tokens = wire::decode(request.item);
+  std::span<const uint8_t> item_bytes, attr_bytes;
+  if (!view(request.item, request.item_len, item_bytes) || !view(request.attr, request.attr_len, attr_bytes))
+    return malformed(answer, "tessera-derive: null buffer with a non-zero length");
+
+  wire::Decoded item_tokens = wire::decode(item_bytes);
   if (!item_tokens.ok()) return malformed(answer, "tessera-derive: item: " + *item_tokens.error);
 
   TokenStream output;
   if (macro.kind == MacroKind::Derive) {
     output = macro.derive(item_tokens.tokens);
   } else {
-    wire::Decoded attr_tokens = wire::decode(request.attr);
+    wire::Decoded attr_tokens = wire::decode(attr_bytes);
     if (!attr_tokens.ok()) return malformed(answer, "tessera-derive: attribute: " + *attr_tokens.error);
     output = macro.attribute(attr_tokens.tokens, item_tokens.tokens);
   }
   answer = wire::encode(output);
   return TESSERA_OK;
+}
+
+int expand_request(void* request, std::vector<uint8_t>& answer) {
+  return expand(*static_cast<const Request*>(request), answer);
 }
 
 }  // namespace
@@ -103,15 +115,8 @@ int run_guarded(Body body, void* context, uint8_t** out, size_t* out_len) noexce
 
 extern "C" int tessera_expand(uint32_t macro_index, const uint8_t* attr, size_t attr_len, const uint8_t* item,
                               size_t item_len, uint8_t** out, size_t* out_len) {
-  using namespace tessera::abi;
-  Request request{macro_index, {}, {}};
-  const bool buffers_ok = view(attr, attr_len, request.attr) && view(item, item_len, request.item);
-  Body body = buffers_ok
-                  ? +[](void* r, std::vector<uint8_t>& answer) { return expand(*static_cast<Request*>(r), answer); }
-                  : +[](void*, std::vector<uint8_t>& answer) {
-                      return malformed(answer, "tessera-derive: null buffer with a non-zero length");
-                    };
-  return run_guarded(body, &request, out, out_len);
+  tessera::abi::Request request{macro_index, attr, attr_len, item, item_len};
+  return tessera::abi::run_guarded(&tessera::abi::expand_request, &request, out, out_len);
 }
 
 extern "C" void tessera_free(uint8_t* ptr, size_t /*len*/) { std::free(ptr); }
