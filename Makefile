@@ -3,9 +3,9 @@ JOBS := $(shell nproc 2>/dev/null || echo 4)
 RELEASE_DIR := build-release
 SANITIZE_DIR := build-sanitize
 # trybuild's nested cargo finds the cargo config only from inside this tree,
-# so the target directory is pinned here whatever CARGO_TARGET_DIR says.
-CARGO_TARGET := $(CURDIR)/target
-CARGO_FLAGS := --target-dir $(CARGO_TARGET) -j $(JOBS)
+# so the target directory is pinned here whatever the environment says. It
+# has to be the variable, not --target-dir: trybuild asks `cargo metadata`.
+CARGO := CARGO_TARGET_DIR=$(CURDIR)/target cargo
 
 # Writes the cargo source replacement for Debian's packaged crates (see README).
 CARGO_CONFIG := .cargo/config.toml
@@ -35,7 +35,7 @@ test-sanitize: deps
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 test-rust: deps $(CARGO_CONFIG)
-	cargo test --workspace $(CARGO_FLAGS)
+	$(CARGO) test --workspace -j $(JOBS)
 
 demo: deps $(CARGO_CONFIG)
-	cargo run -p tessera-demo --release $(CARGO_FLAGS)
+	$(CARGO) run -p tessera-demo --release -j $(JOBS)
