@@ -1,6 +1,7 @@
 #include "host/cli/expand.h"
 
 #include <exception>
+#include <iterator>
 #include <utility>
 
 #include "host/cli/compile_errors.h"
@@ -44,6 +45,12 @@ class Expander {
   MacroTable macros_;
   std::vector<Diagnostic> diagnostics_;
 };
+
+// Moves `from` onto the end of `to`, growing `to` geometrically: a file's
+// expansion is built from thousands of such pieces.
+void append_moved(TokenStream& to, TokenStream&& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
 
 // A span that stands for the enclosing call site when it is the call site.
 SpanRange resolve(SpanRange span, const Context& ctx) {
@@ -100,7 +107,7 @@ std::vector<DeriveUse> take_derives(TokenStream& attr) {
 
 TokenStream Expander::expand_stream(const TokenStream& stream, const Context& ctx) {
   TokenStream out;
-  for (RawItem& item : split_items(stream)) append(out, expand_item(std::move(item), ctx));
+  for (RawItem& item : split_items(stream)) append_moved(out, expand_item(std::move(item), ctx));
   return out;
 }
 
@@ -152,7 +159,7 @@ TokenStream Expander::expand_derives(RawItem item, const Context& ctx) {
       continue;
     }
     if (std::optional<TokenStream> output = invoke(use.macro, {}, input, call_site))
-      append(out, expand_stream(*output, Context{ctx.depth + 1, call_site}));
+      append_moved(out, expand_stream(*output, Context{ctx.depth + 1, call_site}));
   }
   return out;
 }

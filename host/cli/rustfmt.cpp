@@ -78,8 +78,11 @@ pid_t spawn_rustfmt(const Pipe& in, const Pipe& out, const Pipe& err) {
   posix_spawnattr_setsigdefault(&attrs, &defaults);
   posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGDEF);
 
-  char arg0[] = "rustfmt", arg1[] = "--edition", arg2[] = "2021";
-  char* argv[] = {arg0, arg1, arg2, nullptr};
+  // Layout only: derives stay in their attributes, items in their order, and
+  // no `;` is added after a final `return`.
+  char arg0[] = "rustfmt", arg1[] = "--edition", arg2[] = "2021", arg3[] = "--config",
+       arg4[] = "merge_derives=false,reorder_imports=false,reorder_modules=false,trailing_semicolon=false";
+  char* argv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, "rustfmt", &actions, &attrs, argv, environ);
   posix_spawnattr_destroy(&attrs);

@@ -7,8 +7,9 @@
 
 namespace tessera::cli {
 
-// rustfmt's formatting of `source` (edition 2021), or nothing when rustfmt is
-// not on PATH, fails, or does not answer within a few seconds.
+// rustfmt's formatting of `source` (edition 2021, derives and items kept as
+// they are), or nothing when rustfmt is not on PATH, fails, or does not
+// answer within twenty seconds.
 std::optional<std::string> run_rustfmt(std::string_view source);
 
 }  // namespace tessera::cli

@@ -106,6 +106,10 @@ TEST(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
       {"fn f() { a(); ; b(); ; }", "fn f() { a(); b(); }", true},
       {"const X: u8 = 0; ;", "const X: u8 = 0;;", true},
       {"impl Tr<A, B> for X {}", "impl Tr<A, B,> for X {}", true},
+      {"struct A<T> where T: X { a: T }", "struct A<T> where T: X, { a: T }", true},
+      {"f(a, { b })", "f(a { b })", false},
+      {"struct P<'a:'b, 'b>(&'a mut (dyn W +'b));", "struct P<'a: 'b, 'b>(&'a mut (dyn W + 'b));", true},
+      {"extern fn f() {}", "extern \"C\" fn f() {}", false},
       {"fn f() { a() }", "fn f() { a(); }", false},
       {"a::b", "a: :b", false},
       {"(a,)", "(a, b)", false},
@@ -116,13 +120,17 @@ TEST(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
 
 TEST(Format, UsesRustfmtWhenItKeepsTheProgramAndFallsBackOtherwise) {
   if (!run_rustfmt("fn main() {}\n")) GTEST_SKIP() << "rustfmt is not on PATH";
-  std::ifstream in(std::string(TESSERA_EXPAND_DIR) + "/make_varule_multi.rs");
-  std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Expansion expansion = expand_file(lex_ok(source));
-  ASSERT_TRUE(expansion.ok());
-  std::string formatted = format_tokens(expansion.tokens, true);
-  EXPECT_NE(formatted, layout(expansion.tokens)) << "rustfmt's output was not used";
-  EXPECT_TRUE(same_program_tokens(lex_ok(formatted), expansion.tokens));
+  // Expansions with a final `return` in a block, long generic paths and
+  // empty statements, all of which rustfmt would rewrite unless told not to.
+  for (const char* name : {"make_ule_enum", "make_varule_multi"}) {
+    std::ifstream in(std::string(TESSERA_EXPAND_DIR) + "/" + name + ".rs");
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Expansion expansion = expand_file(lex_ok(source));
+    ASSERT_TRUE(expansion.ok()) << name;
+    std::string formatted = format_tokens(expansion.tokens, true);
+    EXPECT_NE(formatted, layout(expansion.tokens)) << name << ": rustfmt's output was not used";
+    EXPECT_TRUE(same_program_tokens(lex_ok(formatted), expansion.tokens)) << name;
+  }
 
   // Tokens that are not a Rust file: rustfmt fails and the own layout stands.
   TokenStream not_rust = lex_ok("struct ; fn fn {}");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/report.h"
 #include "src/lib.h"
 #include "tests/cpp/test_util.h"
 
@@ -156,6 +157,17 @@ TEST(Cli, ErrorsOfEachMacroAreShownLikeRustc) {
        "12 |     /* \u00e9 */ b: u16,\n"
        "   |             ^^^^^^\n"
        "\n"},
+      // A message over two lines comes out as written.
+      {{"-"},
+       "#[make_varule(AULE)] struct A { a: Vec<u8, A> }",
+       "error: Can only automatically detect corresponding VarULE types for path types with at most one lifetime "
+       "and at most one generic parameter. VarTesseraFormat\n"
+       "            types are not currently supported\n"
+       " --> <stdin>:1:33\n"
+       "  |\n"
+       "1 | #[make_varule(AULE)] struct A { a: Vec<u8, A> }\n"
+       "  |                                 ^^^^^^^^^^^^^\n"
+       "\n"},
       {{"--macro", "make_varule", "--attr", "AULE, B"},
        "struct A<'a>(&'a str);",
        "error: unexpected token\n"
@@ -194,6 +206,19 @@ TEST(Cli, ReportsEveryErrorOfAFileAndPrintsNothing) {
   EXPECT_NE(second, std::string::npos) << r.err;
   EXPECT_LT(first, second);
   EXPECT_TRUE(r.err.ends_with("\nerror: aborting due to 2 previous errors\n")) << r.err;
+}
+
+TEST(Cli, AbortsShowTheirMessageAsHelp) {
+  Location where{"a.rs", 7, 10, "#[derive(Clone, ULE)]", 16, 3};
+  EXPECT_EQ(render_error("proc-macro derive panicked", where, "message: internal error"),
+            "error: proc-macro derive panicked\n"
+            " --> a.rs:7:10\n"
+            "  |\n"
+            "7 | #[derive(Clone, ULE)]\n"
+            "  |                 ^^^\n"
+            "  |\n"
+            "  = help: message: internal error\n"
+            "\n");
 }
 
 TEST(Cli, UnreadableInputIsAnError) {
