@@ -148,7 +148,7 @@ TEST(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
         continue;
       }
       char e = line[++i];
-      raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;  // the corpus escapes only quotes, backslashes and control chars
+      raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;  // the corpus uses no other JSON escapes
     }
     items.push_back(lex_ok(raw));
     append(file, items.back());
