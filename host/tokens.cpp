@@ -1,5 +1,6 @@
 #include "host/tokens.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tessera {
@@ -46,8 +47,8 @@ void append(TokenStream& to, TokenStream&& from) {
     to = std::move(from);
     return;
   }
-  to.reserve(to.size() + from.size());
-  for (auto& t : from) to.push_back(std::move(t));
+  // No exact reserve here: appending many pieces in a row must stay linear.
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 void respan(TokenStream& stream, SpanId span) {
