@@ -79,9 +79,12 @@ fn docs_again(container: &VarTesseraSlice<DocULE>) -> Vec<u8> {
     VarTessera::<DocULE>::from(&docs[..]).as_bytes().to_vec()
 }
 
+/// Parses bytes as one companion type, checking what it accepts.
+type Check = fn(&[u8]) -> bool;
+
 /// The encodings that the truncation and mutation tests start from, each
-/// with the function that checks an accepted variant of it.
-fn samples() -> Vec<(Vec<u8>, fn(&[u8]) -> bool)> {
+/// with the check for variants of it.
+fn samples() -> Vec<(Vec<u8>, Check)> {
     let doc_bytes = |d: &Doc| encoding::<DocULE, _>(d);
     let note = |done, initial, text| {
         encoding::<NoteULE, _>(&Note {
