@@ -6,7 +6,7 @@
 use std::borrow::Cow;
 
 use tessera::ule::{encode_varule_to_box, AsULE, EncodeAsVarULE, VarULE};
-use tessera::{make_varule, Tessera, TesseraFrom, VarTessera};
+use tessera::{make_ule, make_varule, Tessera, TesseraFrom, VarTessera};
 
 #[make_varule(CowStrULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -76,6 +76,32 @@ pub struct Entry<'a> {
 #[make_varule(RowULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 struct Row<'a>(i32, Cow<'a, str>, &'a [u8], VarTessera<'a, str>);
+
+#[make_ule(ShadeULE)]
+#[repr(u8)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+enum Shade {
+    Light = 0,
+    Dark = 1,
+}
+
+#[make_ule(PointULE)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+struct Point {
+    x: i32,
+    y: i32,
+}
+
+/// Sized fields of `make_ule` types, raw field names, and a lifetime other
+/// than the `'a` that the getters declare for themselves.
+#[make_varule(MarkedULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+struct Marked<'x> {
+    shade: Shade,
+    r#type: Cow<'x, str>,
+    point: Point,
+    r#match: VarTessera<'x, [u8]>,
+}
 
 /// Unsized fields between sized ones: the companion stores the sized fields
 /// first, in declaration order, then the three unsized ones.
@@ -292,6 +318,21 @@ fn several_unsized_fields_round_trip_without_copying() {
         v.tags.as_bytes(),
         &v.data
     ]);
+
+    let marked = [(Shade::Light, "", -1), (Shade::Dark, "type", i32::MAX)].map(|(shade, t, x)| {
+        let r#match = VarTessera::from(&[t.as_bytes(), b"\xFF"][..]);
+        let point = Point { x, y: -x };
+        Marked {
+            shade,
+            r#type: Cow::Borrowed(t),
+            point,
+            r#match,
+        }
+    });
+    assert_borrowed_round_trip!(Marked, MarkedULE, marked.to_vec(), |v| vec![
+        v.r#type.as_bytes(),
+        v.r#match.as_bytes()
+    ]);
 }
 
 #[test]
@@ -317,6 +358,24 @@ fn companion_fields_and_getters_read_the_values() {
     assert!(bool::from_unaligned(ule.flag));
     assert_eq!(i16::from_unaligned(ule.bar.code), -300);
     assert_eq!(&ule.bar.label, "label");
+
+    let r#match = VarTessera::from(&[b"m".as_slice()][..]);
+    let point = Point { x: 3, y: -4 };
+    let value = Marked {
+        shade: Shade::Dark,
+        r#type: Cow::Borrowed("t"),
+        point,
+        r#match,
+    };
+    let ule = encode_varule_to_box::<_, MarkedULE>(&value);
+    assert_eq!(
+        (
+            Shade::from_unaligned(ule.shade),
+            Point::from_unaligned(ule.point)
+        ),
+        (Shade::Dark, point)
+    );
+    assert_eq!((ule.r#type(), ule.r#match().get(0)), ("t", Some(&b"m"[..])));
 }
 
 #[test]
