@@ -2,6 +2,9 @@
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 RELEASE_DIR := build-release
 SANITIZE_DIR := build-sanitize
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_source fuzz_structured fuzz_wire
 # trybuild's nested cargo finds the cargo config only from inside this tree,
 # so the target directory is pinned here whatever the environment says. It
 # has to be the variable, not --target-dir: trybuild asks `cargo metadata`.
@@ -15,7 +18,7 @@ $(CARGO_CONFIG):
 	@mkdir -p .cargo
 	@printf '[source.crates-io]\nreplace-with = "debian"\n\n[source.debian]\ndirectory = "%s"\n\n[net]\noffline = true\n' "$(DEBIAN_REGISTRY)" > $(CARGO_CONFIG)
 
-.PHONY: cargo-config deps test test-cpp test-sanitize test-rust demo
+.PHONY: cargo-config deps test test-cpp test-sanitize test-rust demo fuzz fuzz-build fuzz-smoke
 
 cargo-config: $(CARGO_CONFIG)
 
@@ -37,5 +40,33 @@ test-sanitize: deps
 test-rust: deps $(CARGO_CONFIG)
 	$(CARGO) test --workspace -j $(JOBS)
 
+# The demo program, then what the macros make of its smallest type.
 demo: deps $(CARGO_CONFIG)
 	$(CARGO) run -p tessera-demo --release -j $(JOBS)
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --log-level=WARNING >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tessera-expand >/dev/null
+	@printf '\nWhat #[make_ule] writes for Kind: $(RELEASE_DIR)/tessera-expand examples/demo/small.rs\n\n'
+	@$(RELEASE_DIR)/tessera-expand examples/demo/small.rs
+
+# libFuzzer targets (clang++), each run FUZZ_SECONDS from the committed seeds
+# in fuzz/corpus/; new inputs go to $(FUZZ_DIR)/corpus, findings to
+# $(FUZZ_DIR)/artifacts. A finding fails the run.
+fuzz-build:
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_FUZZ=ON -DTESSERA_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_DIR)/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  echo "== $$t: $(FUZZ_SECONDS) s"; \
+	  status=0; \
+	  $(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t \
+	    >$(FUZZ_DIR)/$$t.log 2>&1 || status=$$?; \
+	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_DIR)/$$t.log; exit $$status; fi; \
+	  grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/$$t.log; \
+	done
+
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=10
