@@ -1,0 +1,82 @@
+// The C ABI on arbitrary buffers. Input layout: one byte selecting the
+// macro index (an index past the registry when its top bit is set), two
+// bytes (little-endian) of attribute length, the attribute buffer, then the
+// item buffer. Checks the wire decoder on both buffers (a decoded buffer
+// re-encodes to the same bytes) and that tessera_expand answers exactly
+// what a direct call of the entry point gives.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "host/abi/abi.h"
+#include "host/abi/wire.h"
+
+using namespace tessera;
+using namespace tessera::fuzz;
+
+namespace {
+
+wire::Decoded decode_checked(std::span<const std::uint8_t> bytes, const char* what) {
+  wire::Decoded decoded = wire::decode(bytes);
+  if (decoded.ok()) {
+    const std::vector<std::uint8_t> again = wire::encode(decoded.tokens);
+    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
+      report_finding(std::string(what) + ": decoded buffer re-encodes to other bytes", to_string(decoded.tokens));
+  } else if (decoded.error->empty()) {
+    report_finding(std::string(what) + ": refused without a message", "");
+  }
+  return decoded;
+}
+
+std::string text_of(const std::uint8_t* out, std::size_t len) {
+  return out == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(out), len);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::uint32_t index = data[0] & 0x80 ? data[0] : data[0] & 3;
+  const std::size_t attr_len = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
+  const std::span<const std::uint8_t> attr_bytes(data + 3, attr_len),
+      item_bytes(data + 3 + attr_len, size - 3 - attr_len);
+
+  const wire::Decoded attr = decode_checked(attr_bytes, "attribute");
+  const wire::Decoded item = decode_checked(item_bytes, "item");
+
+  // Empty buffers are passed as null pointers, as the adapter may.
+  std::uint8_t* out = nullptr;
+  std::size_t out_len = 0;
+  const int status =
+      tessera_expand(index, attr_len == 0 ? nullptr : attr_bytes.data(), attr_len,
+                     item_bytes.empty() ? nullptr : item_bytes.data(), item_bytes.size(), &out, &out_len);
+  const std::string message = status == TESSERA_OK ? std::string() : text_of(out, out_len);
+  wire::Decoded answer;
+  if (status == TESSERA_OK) answer = wire::decode({out, out_len});
+  tessera_free(out, out_len);
+
+  const bool known = index < kAllMacros.size();
+  const Macro macro = known ? kAllMacros[index] : Macro::UleDerive;
+  const bool well_formed = known && item.ok() && (!is_attribute(macro) || attr.ok());
+  switch (status) {
+    case TESSERA_OK:
+      if (!well_formed) report_finding("malformed input answered with tokens", "index " + std::to_string(index));
+      if (!answer.ok()) report_finding("answer does not decode", *answer.error);
+      if (!identical(answer.tokens, run_macro(macro, attr.tokens, item.tokens)))
+        report_finding("tessera_expand answers differently from the entry point", to_string(answer.tokens));
+      Case(attr.tokens, item.tokens).check(macro, answer.tokens);
+      break;
+    case TESSERA_MALFORMED_INPUT:
+      if (well_formed) report_finding("well-formed input refused", message);
+      if (message.empty()) report_finding("refusal without a message", "");
+      break;
+    case TESSERA_INTERNAL_ABORT:
+      report_finding("internal abort through the C ABI", message);
+    default:
+      report_finding("unknown status " + std::to_string(status), message);
+  }
+  return 0;
+}

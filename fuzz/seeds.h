@@ -1,0 +1,34 @@
+// Built-in seed items for the structured fuzzer: one or more for every main
+// path of each macro, each with the macro it is written for and the
+// attribute argument to pass.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/check.h"
+#include "host/tokens.h"
+
+namespace tessera::fuzz {
+
+struct Seed {
+  Macro macro;            // the macro whose success path the item takes
+  std::string_view attr;  // attribute argument (the companion's name)
+  std::string_view item;  // Rust source of the item
+};
+
+std::span<const Seed> builtin_seeds();
+
+struct LexedSeed {
+  Macro macro;
+  TokenStream attr;
+  TokenStream item;
+};
+
+// The seeds lexed once, every token with its own span id. Aborts when a seed
+// does not lex or does not expand without a compile error under its own
+// macro: a seed that fails early would only fuzz the refusals.
+const std::vector<LexedSeed>& lexed_seeds();
+
+}  // namespace tessera::fuzz
