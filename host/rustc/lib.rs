@@ -19,10 +19,35 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 ///
 /// The struct must be `#[repr(C, packed)]` or `#[repr(transparent)]`, have no
 /// generic parameters and at least one field, and every field must itself be
-/// a `ULE` type. The generated `validate_byte_slice` checks that the length is
-/// a multiple of the struct's size and then validates every field of every
-/// element with the field type's own validation. The struct is left as
-/// written.
+/// a `ULE` type (`u8`, `i8`, `bool`, `RawBytesULE<N>`, `CharULE`, arrays of
+/// them, other `ULE` structs). The generated `validate_byte_slice` checks that
+/// the length is a multiple of the struct's size and then validates every
+/// field of every element with the field type's own validation. The struct is
+/// left as written.
+///
+/// Use it through `tessera`, which re-exports it as `tessera::ule::ULE`
+/// beside the trait of the same name:
+///
+/// ```ignore
+/// use tessera::ule::{RawBytesULE, ULE};
+///
+/// #[derive(ULE, Copy, Clone)]
+/// #[repr(C, packed)]
+/// pub struct Pixel {
+///     pub x: RawBytesULE<2>,
+///     pub lit: bool,
+/// }
+///
+/// let pixels = Pixel::parse_byte_slice(&[1, 0, 1, 2, 0, 0]).unwrap();
+/// assert_eq!(pixels.len(), 2);
+/// assert!(Pixel::parse_byte_slice(&[1, 0, 2]).is_err()); // `lit` must be 0 or 1
+/// assert!(Pixel::parse_byte_slice(&[1, 0]).is_err()); // not a whole Pixel
+/// ```
+///
+/// Any other shape is a compile error at the item: "derive(ULE) must be
+/// applied to a #[repr(C, packed)] or #[repr(transparent)] type", "... to a
+/// struct without any generics", "... to a struct", "... to a non-empty
+/// struct".
 #[proc_macro_derive(ULE)]
 pub fn ule_derive(input: TokenStream) -> TokenStream {
     expand(Macro::Ule, TokenStream::new(), input)
@@ -31,38 +56,121 @@ pub fn ule_derive(input: TokenStream) -> TokenStream {
 /// Implements `tessera::ule::VarULE` for a struct whose last field is a
 /// dynamically sized byte form (`str`, `[T]`, a `TesseraSlice`, ...).
 ///
-/// The same shape rules as for `ULE` apply. The generated code validates the
-/// fixed-size fields in front, then the last field, and reinterprets
-/// validated bytes as the struct without copying.
+/// The same shape rules as for `ULE` apply, with the messages naming
+/// `derive(VarULE)`; every field but the last must be a `ULE` type. The
+/// generated code validates the fixed-size fields in front, then the last
+/// field, and reinterprets validated bytes as the struct without copying. It
+/// also defines a constant `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`, the size of
+/// the fixed-size fields.
+///
+/// Use it through `tessera`, as `tessera::ule::VarULE`:
+///
+/// ```ignore
+/// use tessera::ule::{RawBytesULE, VarULE};
+///
+/// #[derive(VarULE)]
+/// #[repr(C, packed)]
+/// pub struct Label {
+///     pub id: RawBytesULE<2>,
+///     pub text: str,
+/// }
+///
+/// let label = Label::parse_byte_slice(b"\x07\x00exit").unwrap();
+/// assert_eq!(u16::from_le_bytes(label.id.0), 7);
+/// assert_eq!(&label.text, "exit");
+/// assert!(Label::parse_byte_slice(b"\x07\x00\xFF").is_err()); // not UTF-8
+/// ```
 #[proc_macro_derive(VarULE)]
 pub fn varule_derive(input: TokenStream) -> TokenStream {
     expand(Macro::VarUle, TokenStream::new(), input)
 }
 
 /// `#[make_ule(FooULE)]`: generates a fixed-size byte-form companion `FooULE`
-/// for a struct, or for a dataless `#[repr(u8)]` enum with contiguous
-/// discriminants.
+/// for a struct, or for a dataless `#[repr(u8)]` enum whose explicit integer
+/// discriminants fill `0..=max`.
 ///
-/// Besides the companion and its `ULE` implementation it writes the
-/// `tessera::ule::AsULE` conversion between the two types and, unless
-/// `#[tessera::skip_derive(...)]` turns them off, the `TesseraMapKV` glue and
-/// ordering; `#[tessera::derive(Debug, Hash, Serialize, Deserialize)]` asks
-/// for more. The item is kept, without the `#[tessera::...]` helper
-/// attributes.
+/// The item must have no generic parameters; a struct must be `Copy`, have at
+/// least one field, and every field must implement `tessera::ule::AsULE`.
+/// Besides the companion and its `ULE` implementation the macro writes the
+/// `AsULE` conversion between the two types, the companion's `PartialOrd` and
+/// `Ord` (comparing decoded values, so the item must be `Ord`) and
+/// `TesseraMapKV` for the item; enums also get
+/// `pub(crate) fn new_from_u8(u8) -> Option<Self>`. Helper attributes on the
+/// item adjust this: `#[tessera::skip_derive(Ord, TesseraMapKV)]` leaves
+/// those out, `#[tessera::derive(Debug, Hash)]` adds `Debug` (of the decoded
+/// value) and `Hash` to the companion. The item is kept, without the
+/// `#[tessera::...]` helper attributes.
+///
+/// Use it through `tessera`, as `tessera::make_ule`:
+///
+/// ```ignore
+/// use tessera::{make_ule, Tessera};
+///
+/// #[make_ule(DateULE)]
+/// #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+/// pub struct Date {
+///     pub year: u16,
+///     pub month: u8,
+///     pub day: u8,
+/// }
+///
+/// #[make_ule(LevelULE)]
+/// #[repr(u8)]
+/// #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+/// pub enum Level {
+///     Low = 0,
+///     High = 1,
+/// }
+///
+/// let dates: Tessera<Date> = [Date { year: 1815, month: 12, day: 10 }].into_iter().collect();
+/// assert_eq!(dates.as_bytes(), [0x17, 0x07, 12, 10]);
+/// assert!(Tessera::<Level>::parse_byte_slice(&[0, 1, 2]).is_err()); // 2 is no Level
+/// ```
 #[proc_macro_attribute]
 pub fn make_ule(attr: TokenStream, item: TokenStream) -> TokenStream {
     expand(Macro::MakeUle, attr, item)
 }
 
 /// `#[make_varule(FooULE)]`: generates a dynamically sized byte-form
-/// companion `FooULE` for a struct whose trailing fields have variable
-/// length (`Cow<'a, str>`, `Vec<T>`, `&'a [T]`, `Tessera<'a, T>`, ...).
+/// companion `FooULE` for a struct with variable-length fields
+/// (`Cow<'a, str>`, `Cow<'a, [T]>`, `&'a str`, `&'a [T]`, `Tessera<'a, T>`,
+/// `VarTessera<'a, T>`, `String`, `Vec<T>`, `Box<str>`, `Box<[T]>`, or any
+/// path type whose field carries `#[tessera::varule(BarULE)]`).
 ///
-/// It writes the companion with getters and its `VarULE` implementation, the
-/// `tessera::ule::EncodeAsVarULE` encoding of the struct into it, the
-/// borrowing conversion `TesseraFrom` back, and, as the helper attributes ask,
-/// equality, ordering, map glue, serialisation, `Debug` and `Hash`. The item
-/// is kept, without the `#[tessera::...]` helper attributes.
+/// The struct may have one lifetime parameter (without bounds) and no type
+/// or const parameters; its other fields must implement
+/// `tessera::ule::AsULE`. The macro writes the companion (the fixed-size
+/// fields first, then the variable-length ones; with two or more of those, a
+/// getter for each) and its `VarULE` implementation, the
+/// `tessera::ule::EncodeAsVarULE` encoding of the struct (and of a reference
+/// to it) into the companion, the borrowing conversion `TesseraFrom` back,
+/// `PartialEq`/`Eq` over the bytes, and unless skipped `PartialOrd`/`Ord`
+/// (comparing decoded values) and `TesseraMapKV` for the companion.
+/// `#[tessera::skip_derive(Ord, TesseraMapKV)]` leaves those out;
+/// `#[tessera::derive(Debug, Hash, Serialize, Deserialize)]` adds `Debug` and
+/// `Hash` to the companion, `Serialize` to it and `Deserialize` to
+/// `Box<FooULE>` (those two need `tessera`'s `serde` feature). The item is
+/// kept, without the `#[tessera::...]` helper attributes.
+///
+/// Use it through `tessera`, as `tessera::make_varule`:
+///
+/// ```ignore
+/// use std::borrow::Cow;
+/// use tessera::{make_varule, TesseraFrom, VarTessera};
+///
+/// #[make_varule(PersonULE)]
+/// #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+/// pub struct Person<'a> {
+///     pub id: u32,
+///     pub name: Cow<'a, str>,
+/// }
+///
+/// let people = [Person { id: 1, name: "Ada".into() }];
+/// let encoded: VarTessera<PersonULE> = people.iter().collect();
+/// let parsed = VarTessera::<PersonULE>::parse_byte_slice(encoded.as_bytes()).unwrap();
+/// let ada = Person::tessera_from(parsed.get(0).unwrap());
+/// assert!(matches!(ada.name, Cow::Borrowed("Ada"))); // borrowed, not copied
+/// ```
 #[proc_macro_attribute]
 pub fn make_varule(attr: TokenStream, item: TokenStream) -> TokenStream {
     expand(Macro::MakeVarUle, attr, item)

@@ -12,6 +12,58 @@
 //! generate them for user types. [`maps`] has a small sorted map built on the
 //! containers.
 //!
+//! # Example
+//!
+//! A record type whose values are stored in a [`VarTessera`], read back from
+//! the bytes with one validation pass, and converted back into the record
+//! without copying its name:
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tessera::{make_ule, make_varule, Tessera, TesseraFrom, VarTessera};
+//!
+//! #[make_ule(DateULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Date {
+//!     pub year: u16,
+//!     pub month: u8,
+//!     pub day: u8,
+//! }
+//!
+//! #[make_varule(PersonULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Person<'a> {
+//!     pub id: u32,
+//!     pub born: Date,
+//!     pub name: Cow<'a, str>,
+//! }
+//!
+//! let dates: Tessera<Date> = [Date { year: 1815, month: 12, day: 10 }].into_iter().collect();
+//! assert_eq!(dates.as_bytes(), [0x17, 0x07, 12, 10]);
+//!
+//! let people = [Person { id: 1, born: dates.get(0).unwrap(), name: "Ada".into() }];
+//! let encoded: VarTessera<PersonULE> = people.iter().collect();
+//!
+//! let parsed = VarTessera::<PersonULE>::parse_byte_slice(encoded.as_bytes()).unwrap();
+//! let ada = Person::tessera_from(parsed.get(0).unwrap());
+//! assert_eq!(ada, people[0]);
+//! assert!(matches!(ada.name, Cow::Borrowed(_)));
+//!
+//! let mut corrupt = encoded.as_bytes().to_vec();
+//! *corrupt.last_mut().unwrap() = 0xFF; // no longer UTF-8
+//! assert!(VarTessera::<PersonULE>::parse_byte_slice(&corrupt).is_err());
+//! ```
+//!
+//! # Features
+//!
+//! * `derive` (default): re-exports the macros of `tessera-derive`,
+//!   [`make_ule`] and [`make_varule`] here and the derives `ULE` and `VarULE`
+//!   in [`ule`], beside the traits of the same names.
+//! * `serde`: `Serialize` and `Deserialize` for the containers (a sequence of
+//!   elements in human-readable formats, the container's bytes in binary
+//!   ones), and what `#[tessera::derive(Serialize, Deserialize)]` on a
+//!   `#[make_varule]` type needs.
+//!
 //! # Byte formats
 //!
 //! All integers are little-endian. Every value has exactly one valid
