@@ -1,5 +1,7 @@
 // The C ABI on arbitrary buffers. Input layout: one byte selecting the
-// macro index (an index past the registry when its top bit is set), two
+// macro index (an index past the registry when its top bit is set; bit 6
+// passes the item as a null pointer with its length, which must be
+// refused), two
 // bytes (little-endian) of attribute length, the attribute buffer, then the
 // item buffer. Checks the wire decoder on both buffers (a decoded buffer
 // re-encodes to the same bytes) and that tessera_expand answers exactly
@@ -44,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> attr_bytes(data + 3, attr_len),
       item_bytes(data + 3 + attr_len, size - 3 - attr_len);
 
+  const bool null_item = (data[0] & 0x40) != 0 && !item_bytes.empty();
+
   const wire::Decoded attr = decode_checked(attr_bytes, "attribute");
   const wire::Decoded item = decode_checked(item_bytes, "item");
 
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t out_len = 0;
   const int status =
       tessera_expand(index, attr_len == 0 ? nullptr : attr_bytes.data(), attr_len,
-                     item_bytes.empty() ? nullptr : item_bytes.data(), item_bytes.size(), &out, &out_len);
+                     item_bytes.empty() || null_item ? nullptr : item_bytes.data(), item_bytes.size(), &out, &out_len);
   const std::string message = status == TESSERA_OK ? std::string() : text_of(out, out_len);
   wire::Decoded answer;
   if (status == TESSERA_OK) answer = wire::decode({out, out_len});
@@ -60,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool known = index < kAllMacros.size();
   const Macro macro = known ? kAllMacros[index] : Macro::UleDerive;
-  const bool well_formed = known && item.ok() && (!is_attribute(macro) || attr.ok());
+  const bool well_formed = known && !null_item && item.ok() && (!is_attribute(macro) || attr.ok());
   switch (status) {
     case TESSERA_OK:
       if (!well_formed) report_finding("malformed input answered with tokens", "index " + std::to_string(index));

@@ -102,7 +102,7 @@ constexpr std::array<std::string_view, 20> kLiterals{"0",
                                                      "18446744073709551616"};
 
 // Trees above this size are not grown further.
-constexpr std::size_t kMaxTrees = 4000;
+constexpr std::size_t kMaxTrees = 1000;
 
 // A tree's place: its parent stream and its index there.
 struct Slot {

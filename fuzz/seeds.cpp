@@ -81,8 +81,6 @@ std::vector<LexedSeed> lex_all() {
 
 }  // namespace
 
-std::span<const Seed> builtin_seeds() { return kSeeds; }
-
 const std::vector<LexedSeed>& lexed_seeds() {
   static const std::vector<LexedSeed> seeds = lex_all();
   return seeds;

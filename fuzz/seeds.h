@@ -3,7 +3,6 @@
 // attribute argument to pass.
 #pragma once
 
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +16,6 @@ struct Seed {
   std::string_view attr;  // attribute argument (the companion's name)
   std::string_view item;  // Rust source of the item
 };
-
-std::span<const Seed> builtin_seeds();
 
 struct LexedSeed {
   Macro macro;
