@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/syntax.h"
@@ -24,28 +25,35 @@
 
 namespace tessera {
 
-// A value to interpolate. Streams passed by lvalue are referenced, not copied;
-// they must outlive the expand() call (they always do in an argument list).
+// A value to interpolate. Streams and tokens passed by lvalue are referenced,
+// not copied; they must outlive the expand() call (they always do in an
+// argument list).
 class Interp {
  public:
-  Interp(const TokenStream& s) : ref_(&s) {}                        // NOLINT
-  Interp(TokenStream&& s) : owned_(std::move(s)), ref_(&owned_) {}  // NOLINT
-  Interp(const TokenTree& t) : owned_{t}, ref_(&owned_) {}          // NOLINT
-  Interp(TokenTree&& t) : ref_(&owned_) { owned_.push_back(std::move(t)); }  // NOLINT
-  Interp(const Ident& i) : owned_{i.token()}, ref_(&owned_) {}      // NOLINT
-  Interp(const Type& t) : ref_(&t.tokens) {}                        // NOLINT
-  Interp(const Visibility& v) : ref_(&v.tokens) {}                  // NOLINT
-  Interp(const Expr& e) : ref_(&e.tokens) {}                        // NOLINT
-  Interp(const std::optional<TokenStream>& s) : ref_(s ? &*s : &owned_) {}  // NOLINT: absent prints nothing
+  Interp(const TokenStream& s) : first_(s.begin()), last_(s.end()) {}  // NOLINT
+  Interp(TokenStream&& s)
+      : owned_(std::move(s)), first_(std::as_const(owned_).begin()), last_(first_ + owned_.size()) {}  // NOLINT
+  Interp(const TokenTree& t) : first_(&t), last_(&t + 1) {}                                            // NOLINT
+  Interp(TokenTree&& t) : one_(std::move(t)), first_(&one_), last_(&one_ + 1) {}                       // NOLINT
+  Interp(const Ident& i) : one_(i.token()), first_(&one_), last_(&one_ + 1) {}                         // NOLINT
+  Interp(const Type& t) : Interp(t.tokens) {}                                                          // NOLINT
+  Interp(const Visibility& v) : Interp(v.tokens) {}                                                    // NOLINT
+  Interp(const Expr& e) : Interp(e.tokens) {}                                                          // NOLINT
+  Interp(const std::optional<TokenStream>& s)  // NOLINT: absent prints nothing
+      : first_(s ? s->begin() : nullptr), last_(s ? s->end() : nullptr) {}
 
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 
-  const TokenStream& tokens() const { return *ref_; }
+  const TokenTree* begin() const { return first_; }
+  const TokenTree* end() const { return last_; }
+  std::size_t size() const { return static_cast<std::size_t>(last_ - first_); }
 
  private:
   TokenStream owned_;
-  const TokenStream* ref_;
+  TokenTree one_;
+  const TokenTree* first_;
+  const TokenTree* last_;
 };
 
 struct Arg {
@@ -57,15 +65,18 @@ class Template {
  public:
   // Lexes the source; an unlexable template, or one that writes a `#(...)`
   // repetition, is an internal error. A `#` before anything but an
-  // identifier stays literal.
+  // identifier stays literal. The lexed tokens are kept for the rest of the
+  // process (shared by every template with the same source), so expansions
+  // copy them without counting references.
   explicit Template(std::string_view source);
 
   TokenStream expand(std::initializer_list<Arg> args) const;
   void expand_into(TokenStream& out, std::initializer_list<Arg> args) const;
 
+  struct Compiled;
+
  private:
-  TokenStream tokens_;  // placeholders are Punct('#') tokens whose text is the name
-  std::vector<std::string> names_;  // distinct placeholder names; a placeholder's span is its index here
+  const Compiled* compiled_;
 };
 
 // --- token builders (call-site span unless one is given) ---

@@ -5,7 +5,7 @@
 
 namespace tessera {
 
-TokenTree TokenTree::ident(std::string text, SpanId span, bool raw) {
+TokenTree TokenTree::ident(Text text, SpanId span, bool raw) {
   TokenTree t;
   t.kind = Kind::Ident;
   t.text = std::move(text);
@@ -23,7 +23,7 @@ TokenTree TokenTree::punct(char ch, Spacing spacing, SpanId span) {
   return t;
 }
 
-TokenTree TokenTree::literal(std::string text, SpanId span) {
+TokenTree TokenTree::literal(Text text, SpanId span) {
   TokenTree t;
   t.kind = Kind::Literal;
   t.text = std::move(text);
@@ -47,6 +47,7 @@ void append(TokenStream& to, TokenStream&& from) {
     to = std::move(from);
     return;
   }
+  if (!from.unique()) return append(to, std::as_const(from));
   // No exact reserve here: appending many pieces in a row must stay linear.
   to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
@@ -109,10 +110,20 @@ void write(std::string& out, const TokenTree& t) {
       const char* open = "";
       const char* close = "";
       switch (t.delimiter) {
-        case Delimiter::Parenthesis: open = "("; close = ")"; break;
-        case Delimiter::Brace: open = "{"; close = "}"; break;
-        case Delimiter::Bracket: open = "["; close = "]"; break;
-        case Delimiter::None: break;
+        case Delimiter::Parenthesis:
+          open = "(";
+          close = ")";
+          break;
+        case Delimiter::Brace:
+          open = "{";
+          close = "}";
+          break;
+        case Delimiter::Bracket:
+          open = "[";
+          close = "]";
+          break;
+        case Delimiter::None:
+          break;
       }
       out += open;
       write(out, t.stream);

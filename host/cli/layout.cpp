@@ -215,7 +215,7 @@ void Writer::blank_line() {
 void Writer::token(const TokenTree& t, bool space_before, bool break_block, bool module) {
   switch (t.kind) {
     case TokenTree::Kind::Ident:
-      put(t.raw ? "r#" + t.text : t.text, space_before);
+      put(t.raw ? "r#" + t.text : t.text.str(), space_before);
       break;
     case TokenTree::Kind::Literal:
       put(t.text, space_before);

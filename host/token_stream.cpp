@@ -1,0 +1,140 @@
+// Storage of TokenStream: one reference-counted block per stream, copied
+// only when a shared stream is changed.
+#include <functional>
+#include <limits>
+
+#include "host/diagnostics.h"
+#include "host/tokens.h"
+
+namespace tessera {
+
+TokenStream::TokenStream(std::initializer_list<TokenTree> trees) { assign(trees.begin(), trees.end()); }
+
+TokenStream& TokenStream::operator=(std::initializer_list<TokenTree> trees) {
+  assign(trees.begin(), trees.end());
+  return *this;
+}
+
+void TokenStream::release_block() noexcept {
+  Block* b = block();
+  // A sole owner needs no atomic read-modify-write: nobody can copy it meanwhile.
+  if (b->refs.load(std::memory_order_acquire) != 1 && b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  TokenTree* items = b->items();
+  for (std::uint32_t i = 0; i < b->size; ++i) items[i].~TokenTree();
+  b->~Block();
+  ::operator delete(b);
+  bits_ = 0;
+}
+
+void TokenStream::reallocate(size_type capacity) {
+  const size_type n = size();
+  if (capacity < n) capacity = n;
+  if (capacity == 0) {
+    release();
+    bits_ = 0;
+    return;
+  }
+  if (capacity > std::numeric_limits<std::uint32_t>::max()) internal_abort("token stream longer than 2^32 tokens");
+  void* memory = ::operator new(sizeof(Block) + capacity * sizeof(TokenTree));
+  Block* fresh = new (memory) Block{{1}, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(capacity), 0};
+  TokenTree* to = fresh->items();
+  if (bits_ != 0) {
+    TokenTree* from = block()->items();
+    if (own()) {
+      for (size_type i = 0; i < n; ++i) {
+        new (to + i) TokenTree(std::move(from[i]));
+        from[i].~TokenTree();
+      }
+      block()->size = 0;
+    } else {
+      for (size_type i = 0; i < n; ++i) new (to + i) TokenTree(from[i]);
+    }
+    release();
+  }
+  bits_ = reinterpret_cast<std::uintptr_t>(fresh);
+}
+
+void TokenStream::grow_for(size_type extra) {
+  const size_type needed = size() + extra;
+  size_type capacity = this->capacity();
+  if (own() && needed <= capacity) return;
+  if (capacity < 4) capacity = 4;
+  while (capacity < needed) capacity *= 2;
+  reallocate(capacity);
+}
+
+void TokenStream::reserve(size_type n) { make_own(n); }
+
+void TokenStream::clear() noexcept {
+  release();
+  bits_ = 0;
+}
+
+void TokenStream::pop_back() {
+  make_own();
+  Block* b = block();
+  b->items()[b->size - 1].~TokenTree();
+  --b->size;
+}
+
+TokenTree* TokenStream::open_gap(size_type index, size_type count) {
+  grow_for(count);
+  Block* b = block();
+  TokenTree* items = b->items();
+  for (size_type i = b->size; i > index; --i) {
+    new (items + i - 1 + count) TokenTree(std::move(items[i - 1]));
+    items[i - 1].~TokenTree();
+  }
+  b->size += static_cast<std::uint32_t>(count);
+  return items + index;
+}
+
+bool TokenStream::overlaps_storage(const TokenTree* p) const noexcept {
+  if (bits_ == 0) return false;
+  const TokenTree* first = block()->items();
+  const std::less<const TokenTree*> before;
+  return !before(p, first) && before(p, first + block()->capacity);
+}
+
+TokenStream::iterator TokenStream::insert(const_iterator pos, const TokenTree& tree) {
+  TokenTree copy(tree);  // `tree` may live in this stream's storage
+  return insert(pos, std::move(copy));
+}
+
+TokenStream::iterator TokenStream::insert(const_iterator pos, TokenTree&& tree) {
+  const auto index = static_cast<size_type>(pos - std::as_const(*this).begin());
+  TokenTree* slot = open_gap(index, 1);
+  new (slot) TokenTree(std::move(tree));
+  return slot;
+}
+
+TokenStream::iterator TokenStream::erase(const_iterator first, const_iterator last) {
+  const auto from = static_cast<size_type>(first - std::as_const(*this).begin());
+  const auto to = static_cast<size_type>(last - std::as_const(*this).begin());
+  if (from == to) return data() + from;
+  make_own();
+  Block* b = block();
+  TokenTree* items = b->items();
+  for (size_type i = from; i < to; ++i) items[i].~TokenTree();
+  const size_type count = to - from;
+  for (size_type i = to; i < b->size; ++i) {
+    new (items + i - count) TokenTree(std::move(items[i]));
+    items[i].~TokenTree();
+  }
+  b->size -= static_cast<std::uint32_t>(count);
+  return items + from;
+}
+
+void TokenStream::make_permanent() {
+  if (bits_ == 0 || permanent()) return;
+  make_own();
+  for (TokenTree& t : *this) {
+    t.text.make_permanent();
+    t.stream.make_permanent();
+  }
+  // The reference taken here is never given back.
+  block()->refs.fetch_add(1, std::memory_order_relaxed);
+  bits_ |= kPermanent;
+}
+
+}  // namespace tessera
