@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "host/abi/wire.h"
 #include "host/diagnostics.h"
 #include "host/lexer.h"
 #include "host/parse.h"
@@ -180,6 +181,13 @@ Case::Case(const TokenStream& attr, const TokenStream& item)
   if (item_parses_ && item_round_trips_) check_item_prints_back(*parsed, item);
   collect_spans(item, spans_);
   collect_spans(attr, spans_);
+  attr_bytes_ = wire::encode(attr);
+  item_bytes_ = wire::encode(item);
+}
+
+void Case::check_inputs_unchanged(Macro macro, const TokenStream& answer) const {
+  if (wire::encode(item_) != item_bytes_) fail("the macro changed its input item", macro, answer);
+  if (wire::encode(attr_) != attr_bytes_) fail("the macro changed its input attribute", macro, answer);
 }
 
 void Case::fail(std::string_view what, Macro macro, const TokenStream& answer) const {
@@ -224,6 +232,7 @@ void Case::check(Macro macro, const TokenStream& answer) const {
 
 TokenStream Case::expand(Macro macro) const {
   TokenStream answer = run_macro(macro, attr_, item_);
+  check_inputs_unchanged(macro, answer);
   check(macro, answer);
   return answer;
 }

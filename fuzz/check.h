@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "host/tokens.h"
 
@@ -37,6 +39,8 @@ TokenStream run_macro(Macro macro, const TokenStream& attr, const TokenStream& i
 // One pair of inputs, inspected once (whether they round-trip and parse,
 // which spans they carry) and then run through any of the macros. On
 // construction it checks that a parsed item prints back to its tokens.
+// Streams share storage when copied, so after every macro call it also
+// checks that the inputs are exactly as they were (spans included).
 class Case {
  public:
   Case(const TokenStream& attr, const TokenStream& item);
@@ -55,6 +59,7 @@ class Case {
 
  private:
   void check_error_shape(Macro macro, const TokenStream& answer) const;
+  void check_inputs_unchanged(Macro macro, const TokenStream& answer) const;
   [[noreturn]] void fail(std::string_view what, Macro macro, const TokenStream& answer) const;
 
   const TokenStream& attr_;
@@ -63,6 +68,7 @@ class Case {
   bool item_parses_, attr_parses_;
   bool mentions_compile_error_;
   std::unordered_set<SpanId> spans_;
+  std::vector<std::uint8_t> attr_bytes_, item_bytes_;  // wire encoding, as a snapshot
 };
 
 }  // namespace tessera::fuzz

@@ -44,5 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   apply_edits(item, donor.item, in);
   const Case c(attr, item);
   for (Macro macro : kAllMacros) c.expand(macro);
+  check_seed_unchanged(seed);
+  check_seed_unchanged(donor);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "host/abi/wire.h"
 #include "host/lexer.h"
 
 namespace tessera::fuzz {
@@ -65,11 +66,19 @@ TokenStream lex_seed(std::string_view source, SpanTable& spans) {
   return std::move(r.tokens);
 }
 
+std::vector<std::uint8_t> encode_pair(const TokenStream& attr, const TokenStream& item) {
+  std::vector<std::uint8_t> bytes = wire::encode(attr);
+  const std::vector<std::uint8_t> item_bytes = wire::encode(item);
+  bytes.insert(bytes.end(), item_bytes.begin(), item_bytes.end());
+  return bytes;
+}
+
 std::vector<LexedSeed> lex_all() {
   SpanTable spans;
   std::vector<LexedSeed> out;
   for (const Seed& seed : kSeeds) {
-    LexedSeed lexed{seed.macro, lex_seed(seed.attr, spans), lex_seed(seed.item, spans)};
+    LexedSeed lexed{seed.macro, lex_seed(seed.attr, spans), lex_seed(seed.item, spans), {}};
+    lexed.snapshot = encode_pair(lexed.attr, lexed.item);
     const TokenStream answer = Case(lexed.attr, lexed.item).expand(lexed.macro);
     if (has_compile_error(answer))
       report_finding("built-in seed is refused by its own macro",
@@ -80,6 +89,11 @@ std::vector<LexedSeed> lex_all() {
 }
 
 }  // namespace
+
+void check_seed_unchanged(const LexedSeed& seed) {
+  if (encode_pair(seed.attr, seed.item) != seed.snapshot)
+    report_finding("a built-in seed changed through an edited copy", to_string(seed.item));
+}
 
 const std::vector<LexedSeed>& lexed_seeds() {
   static const std::vector<LexedSeed> seeds = lex_all();

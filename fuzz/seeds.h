@@ -3,6 +3,7 @@
 // attribute argument to pass.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,12 @@ struct LexedSeed {
   Macro macro;
   TokenStream attr;
   TokenStream item;
+  std::vector<std::uint8_t> snapshot;  // wire encoding of attr and item when lexed
 };
+
+// Aborts when the seed's tokens changed: edits of a copy must never reach
+// the storage that the copy shares with the seed.
+void check_seed_unchanged(const LexedSeed& seed);
 
 // The seeds lexed once, every token with its own span id. Aborts when a seed
 // does not lex or does not expand without a compile error under its own
