@@ -49,7 +49,7 @@ std::variant<Options, UsageError> parse_options(const std::vector<std::string>& 
     }
     auto [name, inline_value] = split_option(arg);
     // Options that take a value accept `--opt value` and `--opt=value`.
-    auto value = [&, name = name, inline_value = inline_value]() -> std::optional<std::string> {
+    auto value = [&, inline_value = inline_value]() -> std::optional<std::string> {
       if (inline_value) return std::string(*inline_value);
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
