@@ -15,8 +15,8 @@ using testing::parse_item_ok;
 TEST(Print, RoundTripsExactly) {
   // Spacing is part of the tokens: `>,` and `:&` are joint, `> ,` and `: &` are not.
   const char* items[] = {
-      "#[repr(C, packed)] pub(crate) struct A<'a: 'b, T: ?Sized = u8, const N: usize = 3> where T: X { a: u8, b: "
-      "&'a [T; N], }",
+      ("#[repr(C, packed)] pub(crate) struct A<'a: 'b, T: ?Sized = u8, const N: usize = 3> where T: X { a: u8, b: "
+       "&'a [T; N], }"),
       "struct A{a:&u8,#[x]b:Vec<u8>,c:Vec<Vec<u8>>}",
       "pub struct P<T>(pub (u8, u16), T) where T: Copy;",
       "struct U<T> where T: Copy;",
