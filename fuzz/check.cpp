@@ -82,6 +82,42 @@ std::string describe(Macro macro, const TokenStream& attr, const TokenStream& it
   return text;
 }
 
+bool is_path_separator_at(const TokenStream& s, std::size_t i) {
+  return i + 1 < s.size() && is_joint_colon(s[i]) && s[i + 1].is_punct(':');
+}
+
+// Whether an attribute's bracket contents name a helper attribute: a path
+// of exactly two segments, `tessera` and one more, optionally after `::`.
+bool is_helper_attribute(const TokenStream& body) {
+  std::size_t i = is_path_separator_at(body, 0) ? 2 : 0;
+  if (i >= body.size() || !body[i].is_ident() || body[i].text != "tessera") return false;
+  if (!is_path_separator_at(body, i + 1) || i + 3 >= body.size() || !body[i + 3].is_ident()) return false;
+  return !is_path_separator_at(body, i + 4);
+}
+
+// `stream` without its `#[tessera::...]` attributes, looking inside groups
+// `depth` levels deep.
+TokenStream without_helper_attributes(const TokenStream& stream, int depth) {
+  TokenStream out;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    const TokenTree& t = stream[i];
+    if (t.is_punct('#') && i + 1 < stream.size() && stream[i + 1].is_group(Delimiter::Bracket) &&
+        is_helper_attribute(stream[i + 1].stream)) {
+      ++i;
+    } else if (t.is_group() && depth > 0) {
+      out.push_back(TokenTree::group(t.delimiter, without_helper_attributes(t.stream, depth - 1), t.span));
+    } else {
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+bool starts_with(const TokenStream& s, const TokenStream& prefix) {
+  if (s.size() < prefix.size()) return false;
+  return tokens_equal(TokenStream(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(prefix.size())), prefix);
+}
+
 void check_item_prints_back(const Item& parsed, const TokenStream& item) {
   const TokenStream printed = to_tokens(parsed);
   if (!tokens_equal(printed, item))
@@ -204,7 +240,9 @@ void Case::check_error_shape(Macro macro, const TokenStream& answer) const {
   if (!item_parses_ && !alone) fail("an item that does not parse must give exactly one compile error", macro, answer);
   if (item_parses_ && is_attribute(macro) && !attr_parses_ && !alone)
     fail("a name that does not parse must give exactly one compile error", macro, answer);
-  if (errors.empty() || alone) return;
+  if (alone) return;
+  if (is_attribute(macro)) check_item_first(macro, answer);
+  if (errors.empty()) return;
   switch (macro) {
     case Macro::UleDerive:
     case Macro::VarUleDerive:
@@ -217,6 +255,14 @@ void Case::check_error_shape(Macro macro, const TokenStream& answer) const {
       break;
   }
   if (errors.front() == 0) fail("an error embedded among generated code stands before the item", macro, answer);
+}
+
+// An attribute macro that answers more than an error re-emits the item
+// first, less its helper attributes (make_varule: also on its fields).
+void Case::check_item_first(Macro macro, const TokenStream& answer) const {
+  const TokenStream item = without_helper_attributes(item_, macro == Macro::MakeVarule ? 1 : 0);
+  if (!starts_with(answer, item))
+    fail("the answer does not start with the item, less its helper attributes", macro, answer);
 }
 
 void Case::check(Macro macro, const TokenStream& answer) const {

@@ -51,7 +51,9 @@ class Case {
   // - a derive's error answer is exactly one compile error; make_ule embeds
   //   at most one error, make_varule at most two (conversion and VarULE
   //   slots), and an embedded error never comes before the item;
-  // - an item or name that does not parse gives exactly one compile error.
+  // - an item or name that does not parse gives exactly one compile error;
+  // - an attribute macro's answer other than a lone error starts with the
+  //   item, less its helper attributes.
   void check(Macro macro, const TokenStream& answer) const;
 
   // run_macro followed by check.
@@ -60,6 +62,7 @@ class Case {
  private:
   void check_error_shape(Macro macro, const TokenStream& answer) const;
   void check_inputs_unchanged(Macro macro, const TokenStream& answer) const;
+  void check_item_first(Macro macro, const TokenStream& answer) const;
   [[noreturn]] void fail(std::string_view what, Macro macro, const TokenStream& answer) const;
 
   const TokenStream& attr_;
