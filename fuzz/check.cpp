@@ -86,9 +86,24 @@ bool is_path_separator_at(const TokenStream& s, std::size_t i) {
   return i + 1 < s.size() && is_joint_colon(s[i]) && s[i + 1].is_punct(':');
 }
 
+// `stream` with the contents of invisible groups in their place, as the
+// parser reads them.
+TokenStream flatten_invisible(const TokenStream& stream) {
+  TokenStream out;
+  for (const TokenTree& t : stream) {
+    if (t.is_group(Delimiter::None)) {
+      append(out, flatten_invisible(t.stream));
+    } else {
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
 // Whether an attribute's bracket contents name a helper attribute: a path
 // of exactly two segments, `tessera` and one more, optionally after `::`.
-bool is_helper_attribute(const TokenStream& body) {
+bool is_helper_attribute(const TokenStream& contents) {
+  const TokenStream body = flatten_invisible(contents);
   std::size_t i = is_path_separator_at(body, 0) ? 2 : 0;
   if (i >= body.size() || !body[i].is_ident() || body[i].text != "tessera") return false;
   if (!is_path_separator_at(body, i + 1) || i + 3 >= body.size() || !body[i + 3].is_ident()) return false;
