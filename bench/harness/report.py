@@ -1,0 +1,298 @@
+"""Renders results.json as bench/RESULTS.md. Every figure printed here is a
+measured sample or a median, minimum, maximum or ratio computed from them."""
+
+import statistics
+
+from common import summary
+
+PEERS = ("syn", "serde_derive", "zerocopy-derive", "bytecheck_derive")
+DERIVE_PEERS = ("serde_derive", "zerocopy-derive", "bytecheck_derive")
+EXPAND_PEERS = ("serde", "zerocopy", "bytecheck")
+
+
+def fmt_s(s, digits=2):
+    if not s:
+        return "—"
+    f = "%%.%df" % digits
+    return (f + " (" + f + "–" + f + ")") % (s["median"], s["min"], s["max"])
+
+
+def med(samples):
+    return statistics.median(samples) if samples else float("nan")
+
+
+def ratio_summary(a, b):
+    """Ratios a/b paired by repetition."""
+    return summary([x / y for x, y in zip(a, b) if y])
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+def load_text(load):
+    return "%.1f / %.1f / %.1f" % tuple(load) if load else "?"
+
+
+def machine_section(r):
+    m = r["machine"]
+    lines = ["## Machine", "",
+             "| | |", "|---|---|",
+             "| date | %s |" % m["date"],
+             "| CPU | %s |" % m["cpu"],
+             "| cores | %s |" % m["cores"],
+             "| memory | %s |" % m["memory"],
+             "| kernel | %s |" % m["kernel"],
+             "| rustc | %s |" % m["rustc"],
+             "| cargo | %s |" % m["cargo"],
+             "| nightly (for -Z time-passes) | %s |" % m["rustc_nightly"],
+             "| C++ compiler | %s |" % m["gcc"],
+             "| repetitions | %d per cargo check / time-passes figure, %d per clean build |" % (
+                 r["reps"], r["build_reps"]),
+             "| whole run | %.1f minutes |" % r.get("minutes", 0),
+             ""]
+    lines += ["Load average (1 / 5 / 15 min) when each section started; the machine is shared with other "
+              "engineers' builds, so absolute times carry their load:", ""]
+    lines += ["| section | load |", "|---|---|"]
+    for k, v in r["loads"].items():
+        lines.append("| %s | %s |" % (k, load_text(v)))
+    return lines + [""]
+
+
+# ---- clean builds ----
+
+def build_rows(r):
+    return {(b["thing"], b["profile"], b["jobs"]): b for b in r["clean"]["builds"]}
+
+
+def fastest_peer(rows, profile, jobs):
+    peers = [(med(rows[(p, profile, jobs)]["samples"]), p) for p in DERIVE_PEERS if (p, profile, jobs) in rows]
+    return min(peers)[1] if peers else None
+
+
+def clean_section(r):
+    rows = build_rows(r)
+    lines = ["## Clean build", "",
+             "`cargo build` of a one-line crate that depends on the measured crate, from an empty target "
+             "directory, seconds, median (min–max). `opt-build-deps` adds `[profile.dev.build-override] "
+             "opt-level = 3`. Ratio: tessera-derive over the fastest syn-based derive crate, paired by "
+             "repetition.", ""]
+    lines += ["| crate | dev, -j2 | dev, default -j | opt-build-deps, -j2 | opt-build-deps, default -j |",
+              "|---|---|---|---|---|"]
+    for thing in ("tessera-derive",) + PEERS:
+        cells = [fmt_s(rows[(thing, p, j)]["summary"]) for p in ("dev", "opt-build-deps") for j in ("2", "default")]
+        lines.append("| %s | %s |" % (thing, " | ".join(cells)))
+    cells = []
+    for p in ("dev", "opt-build-deps"):
+        for j in ("2", "default"):
+            peer = fastest_peer(rows, p, j)
+            rs = ratio_summary(rows[("tessera-derive", p, j)]["samples"], rows[(peer, p, j)]["samples"])
+            cells.append("%s× vs %s" % (fmt_s(rs), peer))
+    lines.append("| **ratio** | %s |" % " | ".join(cells))
+    lines.append("")
+    lines += ["Steps of the tessera-derive build (cargo `--timings`, dev, -j2), seconds, median over the "
+              "repetitions:", "", "| unit | seconds |", "|---|---|"]
+    steps = rows[("tessera-derive", "dev", "2")]["steps"]
+    by_unit = {}
+    for rep in steps:
+        for unit, sec in rep:
+            by_unit.setdefault(unit, []).append(sec)
+    for unit, secs in by_unit.items():
+        lines.append("| %s | %.2f |" % (unit, med(secs)))
+    lines.append("")
+    return lines
+
+
+# ---- expansion ----
+
+def expansion_section(r):
+    e = r["expansion"]
+    lines = ["## Expansion cost", "",
+             "Crates of N items, the five kinds mixed evenly: `#[derive(ULE)]` on a packed struct of five "
+             "fields, `#[make_ule]` on a struct (`u32, i16, char, bool`) and on a four-variant `#[repr(u8)]` "
+             "enum, `#[make_varule]` with one (`Cow<str>`) and with three (`Cow<str>`, `Tessera<u16>`, "
+             "`&[u8]`) unsized fields. Every item also carries the standard derives a user would write.", "",
+             "- `pasted`: our expansion pasted in (`tessera-expand --no-fmt` on the `ours` crate), no macro runs;",
+             "- `plain`: the user's items with no macro and no generated code;",
+             "- `bridge`: `bench/bridge`, a proc-macro crate without dependencies that walks the input and "
+             "rebuilds the core's real answer (embedded at its build time) token by token, exactly as our "
+             "adapter does, but never runs the core;",
+             "- peers, each against the same items without its derive: `serde` (`#[derive(Serialize)]` on the "
+             "same user structs; `Cow<[u16]>` for `Tessera<u16>`, plain fields for the packed kind), "
+             "`zerocopy` 0.6 (`FromBytes, AsBytes, Unaligned` on packed structs of byte arrays with the same "
+             "field counts; `AsBytes` on the enum; it has no bool, char or variable-length fields), "
+             "`bytecheck` 0.6 (`CheckBytes` on `repr(C)` structs with the same fields, the variable-length "
+             "ones as `u32`; the enum as is).", "",
+             "`cargo check`: stable, wall time after touching lib.rs (dependencies built, "
+             "`CARGO_INCREMENTAL=0`). `expand_crate`: `cargo +nightly rustc --profile check -- -Z "
+             "time-passes`. Per item: (variant − its baseline) / N, paired by repetition, µs.", ""]
+    for n in e["sizes"]:
+        lines += ["### N = %d" % n, "",
+                  "| variant | source KiB | cargo check, s | expand_crate, s |", "|---|---|---|---|"]
+        for v in ("ours", "pasted", "bridge", "plain", "serde", "serde_plain", "zerocopy", "zerocopy_plain",
+                  "bytecheck", "bytecheck_plain"):
+            key = "%s-%d" % (v, n)
+            lines.append("| %s | %.0f | %s | %s |" % (v, e["source_bytes"][key] / 1024, fmt_s(summary(e["check"][key])),
+                                                   fmt_s(summary(e["expand_crate"][key]), 3)))
+        lines += ["", "| per item, µs | baseline | cargo check | expand_crate |", "|---|---|---|---|"]
+        pairs = [("ours", "pasted"), ("ours", "plain"), ("bridge", "pasted"), ("pasted", "plain"),
+                 ("serde", "serde_plain"), ("zerocopy", "zerocopy_plain"), ("bytecheck", "bytecheck_plain")]
+        for v, b in pairs:
+            lines.append("| %s | %s | %s | %s |" % (v, b, fmt_s(per_item(e["check"], v, b, n), 0),
+                                                  fmt_s(per_item(e["expand_crate"], v, b, n), 0)))
+        lines += ["", "Ratios of the per-item expand_crate cost (ours against its pasted expansion), paired by "
+                  "repetition:", "", "| ours over | ratio | target |", "|---|---|---|"]
+        ours = per_item_samples(e["expand_crate"], "ours", "pasted", n)
+        for peer in EXPAND_PEERS:
+            rs = ratio_summary(ours, per_item_samples(e["expand_crate"], peer, peer + "_plain", n))
+            lines.append("| %s | %s | <= 0.25 |" % (peer, fmt_s(rs)))
+        rs = ratio_summary(ours, per_item_samples(e["expand_crate"], "bridge", "pasted", n))
+        lines.append("| bridge limit | %s | <= 1.5 |" % fmt_s(rs))
+        lines.append("")
+    if "decode_modes" in r:
+        d = r["decode_modes"]
+        lines += ["### Handing tokens to rustc: per group, one by one, as text", "",
+                  "The bridge crate on the N = %d crate, `expand_crate` in seconds, by `TESSERA_BRIDGE_DECODE`: "
+                  "`group` builds each group's stream from a `Vec<TokenTree>` (what host/rustc/lib.rs does; "
+                  "the `bridge` samples above), `single` appends every tree to its stream on its own, `text` "
+                  "hands rustc the printed expansion in one `parse` (spans lost: a bound, not an option)." % d["n"],
+                  "", "| mode | expand_crate, s | per item over `pasted`, µs |", "|---|---|---|"]
+        base = e["expand_crate"]["pasted-%d" % d["n"]]
+        modes = dict(group=e["expand_crate"]["bridge-%d" % d["n"]], **d["samples"])
+        for mode, samples in modes.items():
+            per = summary([(x - y) / d["n"] * 1e6 for x, y in zip(samples, base)])
+            lines.append("| %s | %s | %s |" % (mode, fmt_s(summary(samples), 3), fmt_s(per, 0)))
+        lines.append("")
+    return lines
+
+
+def per_item_samples(samples, variant, baseline, n):
+    a = samples["%s-%d" % (variant, n)]
+    b = samples["%s-%d" % (baseline, n)]
+    return [(x - y) / n * 1e6 for x, y in zip(a, b)]
+
+
+def per_item(samples, variant, baseline, n):
+    return summary(per_item_samples(samples, variant, baseline, n))
+
+
+# ---- core and run time ----
+
+def core_section(r):
+    c = r["core"]["benchmarks"]
+    lines = ["## The core alone", "",
+             "bench/core_bench.cpp (Google Benchmark, CMake Release, `TESSERA_BENCH=ON`), from tokens as rustc "
+             "hands them over; median (min–max) over %d repetitions." % len(next(iter(c.values()))["us_per_item"]), "",
+             "| benchmark | µs per item | tokens/s (output, or input for lex/parse) |", "|---|---|---|"]
+    for name, row in c.items():
+        t = summary(row["tokens_per_s"])
+        lines.append("| %s | %s | %.2fM |" % (name, fmt_s(summary(row["us_per_item"]), 2), t["median"] / 1e6))
+    if "BM_MakeVarule3Unsized" in c:
+        m = med(c["BM_MakeVarule3Unsized"]["us_per_item"])
+        lines += ["", "Target: parse + generate one `make_varule` item with three unsized fields <= 5 µs: "
+                  "%.1f µs, %s." % (m, verdict(m <= 5))]
+    return lines + [""]
+
+
+def runtime_section(r):
+    rt = r["runtime"]
+    cases = rt["cases"]
+    lines = ["## Generated code at run time", "",
+             "bench/runtime (release, `codegen-units = 1`): `parse_byte_slice` of %d elements, time of one call "
+             "as the median of %d batches (min–max); bytes/s = bytes / median time." % (rt["elements"], rt["runs"]),
+             "",
+             "| case | bytes | ns per call | GB/s |", "|---|---|---|---|"]
+    labels = {
+        "length_check": "bare length check `bytes.len() % size == 0`",
+        "plain_fields": "`Tessera` of a `make_ule` struct `{u32, i16, u8}`",
+        "char_bool_enum_fields": "`Tessera` of a `make_ule` struct `{u32, char, bool, enum}`",
+        "char_bool_enum_ule": "the same bytes through the companion's `ULE::parse_byte_slice`",
+        "varule_records": "`VarTessera` of `make_varule` records `{u32, Cow<str>, Tessera<u16>}`",
+    }
+    for name, c in cases.items():
+        s = {"median": c["median_ns"], "min": c["min_ns"], "max": c["max_ns"]}
+        lines.append("| %s | %d | %s | %.2f |" % (labels.get(name, name), c["bytes"], fmt_s(s, 1),
+                                                 c["bytes"] / c["median_ns"]))
+    if "plain_fields" in cases and "length_check" in cases:
+        rate = (cases["length_check"]["median_ns"] / cases["plain_fields"]["median_ns"])
+        lines += ["", "Target: fields without invalid bit patterns validate at >= 0.9× the bare length check's "
+                  "rate: %.2f×, %s." % (rate, verdict(rate >= 0.9))]
+    return lines + [""]
+
+
+# ---- where the time goes ----
+
+def analysis_section(r):
+    a = r["analysis"]
+    w = a["wrapped"]
+    b = a["bare"]
+    comps = sorted(w["compiles"], key=lambda c: -c["seconds"])
+    total = sum(c["seconds"] for c in comps)
+    lines = ["## Where the clean build's time goes", "",
+             "A clean `cargo build -j2` (dev profile) of tessera-derive with its C++ compiles run through a timing "
+             "wrapper: %.1f s in all; %d compiles of the core taking %.1f s of compiler time within %.1f s of "
+             "wall time. Flags a user's **debug** build gives the core: `%s` (the build script sets -O2 in every "
+             "profile)." % (w["build_seconds"], len(comps), total, w["compile_span_seconds"], " ".join(w["flags"])),
+             "", "| translation unit | seconds | preprocessed lines |", "|---|---|---|"]
+    for c in comps:
+        lines.append("| %s | %.2f | %s |" % (c["source"], c["seconds"], b["preprocessed_lines"].get(c["source"], "?")))
+    hdr = b["cases"]["std headers only -O2"]["median"]
+    lines += ["",
+              "Standard headers the core includes (%d): %s. A TU of only those headers takes %.2f s at -O2, so "
+              "%d TUs spend about %.1f s (%.0f%% of the compiler time above) on them alone." % (
+                  len(b["std_headers"]), ", ".join("`<%s>`" % h for h in b["std_headers"]), hdr, len(comps),
+                  hdr * len(comps), 100 * hdr * len(comps) / total if total else 0),
+              "",
+              "Bare compiles (nothing else of ours running), seconds; the whole core as one unity TU has %d "
+              "preprocessed lines:" % b["unity_lines"], "", "| compile | seconds |", "|---|---|"]
+    for k, s in b["cases"].items():
+        lines.append("| %s | %s |" % (k, fmt_s(s)))
+    lines += ["", "Clean `cargo build -j2` (dev) of a scratch copy of the crate that compiles generated unity files "
+              "instead (same build script and adapter, only the source list differs):", "",
+              "| core compiled as | seconds |", "|---|---|"]
+    for k, v in a["unity_cargo"].items():
+        lines.append("| %s | %s |" % (k, fmt_s(v["summary"])))
+    return lines + [""]
+
+
+def targets_section(r):
+    lines = ["## Targets", "", "| target | measured | |", "|---|---|---|"]
+    if "clean" in r:
+        rows = build_rows(r)
+        peer = fastest_peer(rows, "dev", "2")
+        rs = ratio_summary(rows[("tessera-derive", "dev", "2")]["samples"], rows[(peer, "dev", "2")]["samples"])
+        lines.append("| clean build at -j2 <= 0.5× the fastest syn-based derive (%s) | %.2f× | %s |" % (
+            peer, rs["median"], verdict(rs["median"] <= 0.5)))
+    if "expansion" in r:
+        e = r["expansion"]
+        n = max(e["sizes"])
+        ours = per_item_samples(e["expand_crate"], "ours", "pasted", n)
+        for peer in EXPAND_PEERS:
+            rs = ratio_summary(ours, per_item_samples(e["expand_crate"], peer, peer + "_plain", n))
+            lines.append("| expansion per item (expand_crate, N = %d) <= 0.25× %s | %.2f× | %s |" % (
+                n, peer, rs["median"], verdict(rs["median"] <= 0.25)))
+        rs = ratio_summary(ours, per_item_samples(e["expand_crate"], "bridge", "pasted", n))
+        lines.append("| expansion per item (expand_crate, N = %d) <= 1.5× the bridge limit | %.2f× | %s |" % (
+            n, rs["median"], verdict(rs["median"] <= 1.5)))
+    if "core" in r and "BM_MakeVarule3Unsized" in r["core"]["benchmarks"]:
+        m = med(r["core"]["benchmarks"]["BM_MakeVarule3Unsized"]["us_per_item"])
+        lines.append("| core: make_varule with three unsized fields <= 5 µs | %.1f µs | %s |" % (m, verdict(m <= 5)))
+    if "runtime" in r:
+        c = r["runtime"]["cases"]
+        rate = c["length_check"]["median_ns"] / c["plain_fields"]["median_ns"]
+        lines.append("| validation of fields without invalid bit patterns >= 0.9× the length check | %.2f× | %s |" % (
+            rate, verdict(rate >= 0.9)))
+    return lines + [""]
+
+
+def render(r):
+    lines = ["# Benchmark results", "",
+             "Written by `make bench` (bench/run.py); how each figure is measured is in bench/README.md. "
+             "Ratios are computed per repetition and summarised like the times.", ""]
+    lines += machine_section(r)
+    lines += targets_section(r)
+    for key, section in (("clean", clean_section), ("expansion", expansion_section), ("core", core_section),
+                         ("runtime", runtime_section), ("analysis", analysis_section)):
+        if key in r:
+            lines += section(r)
+    return "\n".join(lines) + "\n"
