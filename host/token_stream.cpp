@@ -2,11 +2,66 @@
 // only when a shared stream is changed.
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "host/diagnostics.h"
 #include "host/tokens.h"
 
 namespace tessera {
+namespace {
+
+// Expansions create and drop thousands of small streams, so blocks of the
+// small capacities are recycled through per-thread free lists instead of
+// going back to the allocator each time. Capacities up to kLargestClass are
+// rounded up to a power of two (at least kSmallestClass), one list each.
+constexpr std::size_t kSmallestClass = 4;
+constexpr std::size_t kLargestClass = 128;
+constexpr std::size_t kClasses = 6;        // 4, 8, 16, 32, 64, 128
+constexpr std::size_t kKeptPerClass = 32;  // blocks kept per list at most
+
+std::size_t class_of(std::size_t capacity) {
+  std::size_t c = 0;
+  while ((kSmallestClass << c) < capacity) ++c;
+  return c;
+}
+
+class BlockCache {
+ public:
+  BlockCache() = default;
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+  ~BlockCache() {
+    for (FreeBlock* head : heads_) {
+      while (head) ::operator delete(std::exchange(head, head->next));
+    }
+  }
+
+  void* take(std::size_t cls) {
+    FreeBlock* head = heads_[cls];
+    if (!head) return nullptr;
+    heads_[cls] = head->next;
+    --counts_[cls];
+    return head;
+  }
+  // False when the list is full; the caller frees the block itself.
+  bool keep(void* block, std::size_t cls) {
+    if (counts_[cls] == kKeptPerClass) return false;
+    heads_[cls] = new (block) FreeBlock{heads_[cls]};
+    ++counts_[cls];
+    return true;
+  }
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  FreeBlock* heads_[kClasses] = {};
+  std::size_t counts_[kClasses] = {};
+};
+
+thread_local BlockCache block_cache;
+
+}  // namespace
 
 TokenStream::TokenStream(std::initializer_list<TokenTree> trees) { assign(trees.begin(), trees.end()); }
 
@@ -21,8 +76,9 @@ void TokenStream::release_block() noexcept {
   if (b->refs.load(std::memory_order_acquire) != 1 && b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   TokenTree* items = b->items();
   for (std::uint32_t i = 0; i < b->size; ++i) items[i].~TokenTree();
+  const std::size_t capacity = b->capacity;
   b->~Block();
-  ::operator delete(b);
+  if (capacity > kLargestClass || !block_cache.keep(b, class_of(capacity))) ::operator delete(b);
   bits_ = 0;
 }
 
@@ -35,7 +91,13 @@ void TokenStream::reallocate(size_type capacity) {
     return;
   }
   if (capacity > std::numeric_limits<std::uint32_t>::max()) internal_abort("token stream longer than 2^32 tokens");
-  void* memory = ::operator new(sizeof(Block) + capacity * sizeof(TokenTree));
+  void* memory = nullptr;
+  if (capacity <= kLargestClass) {
+    const std::size_t cls = class_of(capacity);
+    capacity = kSmallestClass << cls;
+    memory = block_cache.take(cls);
+  }
+  if (!memory) memory = ::operator new(sizeof(Block) + capacity * sizeof(TokenTree));
   Block* fresh = new (memory) Block{{1}, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(capacity), 0};
   TokenTree* to = fresh->items();
   if (bits_ != 0) {

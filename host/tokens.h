@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -163,14 +164,40 @@ class TokenStream {
 struct TokenTree {
   enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
 
-  Kind kind = Kind::Punct;
-  Spacing spacing = Spacing::Alone;       // Punct only
-  Delimiter delimiter = Delimiter::None;  // Group only
-  bool raw = false;                       // Ident only: written `r#text`
-  char ch = 0;                            // Punct only
-  SpanId span = kCallSite;                // Group: the whole group
-  Text text;                              // Ident (without `r#`), Literal (verbatim)
-  TokenStream stream;                     // Group contents
+  // Defaults are set by the default constructor, so that copies can take
+  // these fields in one piece instead of setting them twice.
+  Kind kind;            // default Punct
+  Spacing spacing;      // Punct only; default Alone
+  Delimiter delimiter;  // Group only; default None
+  bool raw;             // Ident only: written `r#text`
+  char ch;              // Punct only; default 0
+  SpanId span;          // Group: the whole group; default the call site
+  Text text;            // Ident (without `r#`), Literal (verbatim)
+  TokenStream stream;   // Group contents
+
+  TokenTree() noexcept
+      : kind(Kind::Punct), spacing(Spacing::Alone), delimiter(Delimiter::None), raw(false), ch(0), span(kCallSite) {}
+  TokenTree(const TokenTree& other) noexcept : text(other.text), stream(other.stream) { copy_fields(other); }
+  TokenTree(TokenTree&& other) noexcept : text(std::move(other.text)), stream(std::move(other.stream)) {
+    copy_fields(other);
+  }
+  TokenTree& operator=(const TokenTree& other) noexcept {
+    if (this != &other) {
+      text = other.text;
+      stream = other.stream;
+      copy_fields(other);
+    }
+    return *this;
+  }
+  TokenTree& operator=(TokenTree&& other) noexcept {
+    if (this != &other) {
+      text = std::move(other.text);
+      stream = std::move(other.stream);
+      copy_fields(other);
+    }
+    return *this;
+  }
+  ~TokenTree() = default;
 
   static TokenTree ident(Text text, SpanId span = kCallSite, bool raw = false);
   static TokenTree punct(char ch, Spacing spacing = Spacing::Alone, SpanId span = kCallSite);
@@ -184,6 +211,12 @@ struct TokenTree {
   bool is_literal() const { return kind == Kind::Literal; }
   bool is_group() const { return kind == Kind::Group; }
   bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
+
+ private:
+  // Tokens are copied by the thousand: take the fields before `text` in one piece.
+  void copy_fields(const TokenTree& other) noexcept {
+    std::memcpy(static_cast<void*>(this), &other, offsetof(TokenTree, text));
+  }
 };
 
 static_assert(std::is_nothrow_copy_constructible_v<TokenTree> && std::is_nothrow_move_constructible_v<TokenTree>);
@@ -236,6 +269,13 @@ TokenStream::iterator TokenStream::insert(const_iterator pos, It first, It last)
   if constexpr (std::forward_iterator<It>) {
     const auto count = static_cast<size_type>(std::distance(first, last));
     if (count == 0) return data() + index;
+    if (index == size() && own() && count <= capacity() - size()) {
+      // Appending within the capacity: nothing moves, the source stays valid.
+      TokenTree* const gap = block()->items() + index;
+      for (TokenTree* slot = gap; first != last; ++first, ++slot) new (slot) TokenTree(*first);
+      block()->size += static_cast<std::uint32_t>(count);
+      return gap;
+    }
     if (overlaps_storage(&static_cast<const TokenTree&>(*first))) {
       // Inserting part of this stream into itself: copy the part out first.
       TokenStream source(first, last);
