@@ -31,15 +31,15 @@ namespace tessera {
 class Interp {
  public:
   Interp(const TokenStream& s) : first_(s.begin()), last_(s.end()) {}  // NOLINT
-  Interp(TokenStream&& s)
-      : owned_(std::move(s)), first_(std::as_const(owned_).begin()), last_(first_ + owned_.size()) {}  // NOLINT
-  Interp(const TokenTree& t) : first_(&t), last_(&t + 1) {}                                            // NOLINT
-  Interp(TokenTree&& t) : one_(std::move(t)), first_(&one_), last_(&one_ + 1) {}                       // NOLINT
-  Interp(const Ident& i) : one_(i.token()), first_(&one_), last_(&one_ + 1) {}                         // NOLINT
-  Interp(const Type& t) : Interp(t.tokens) {}                                                          // NOLINT
-  Interp(const Visibility& v) : Interp(v.tokens) {}                                                    // NOLINT
-  Interp(const Expr& e) : Interp(e.tokens) {}                                                          // NOLINT
-  Interp(const std::optional<TokenStream>& s)  // NOLINT: absent prints nothing
+  Interp(TokenStream&& s)                                                // NOLINT
+      : owned_(std::move(s)), first_(std::as_const(owned_).begin()), last_(first_ + owned_.size()) {}
+  Interp(const TokenTree& t) : first_(&t), last_(&t + 1) {}                       // NOLINT
+  Interp(TokenTree&& t) : one_(std::move(t)), first_(&one_), last_(&one_ + 1) {}  // NOLINT
+  Interp(const Ident& i) : one_(i.token()), first_(&one_), last_(&one_ + 1) {}    // NOLINT
+  Interp(const Type& t) : Interp(t.tokens) {}                                     // NOLINT
+  Interp(const Visibility& v) : Interp(v.tokens) {}                               // NOLINT
+  Interp(const Expr& e) : Interp(e.tokens) {}                                     // NOLINT
+  Interp(const std::optional<TokenStream>& s)                                     // NOLINT: absent prints nothing
       : first_(s ? s->begin() : nullptr), last_(s ? s->end() : nullptr) {}
 
   Interp(const Interp&) = delete;
