@@ -21,7 +21,7 @@
 namespace tessera {
 
 struct Ident {
-  std::string text;  // without any `r#` prefix
+  Text text;  // without any `r#` prefix
   bool raw = false;
   SpanId span = kCallSite;
 

@@ -68,12 +68,20 @@ class Text {
   bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
   bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
 
-  friend bool operator==(const Text& a, const Text& b) noexcept { return a.view() == b.view(); }
-  friend bool operator==(const Text& a, std::string_view b) noexcept { return a.view() == b; }
-  friend bool operator==(const Text& a, const char* b) noexcept { return a.view() == b; }
-  friend bool operator==(const Text& a, const std::string& b) noexcept { return a.view() == b; }
+  friend bool operator==(const Text& a, const Text& b) noexcept { return same(a.view(), b.view()); }
+  friend bool operator==(const Text& a, std::string_view b) noexcept { return same(a.view(), b); }
+  friend bool operator==(const Text& a, const char* b) noexcept { return same(a.view(), b); }
+  friend bool operator==(const Text& a, const std::string& b) noexcept { return same(a.view(), b); }
 
  private:
+  // Token texts are short: a plain loop beats calling memcmp.
+  static bool same(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   // Inline: bytes_[0..15) hold the text and bytes_[kTag] its length (0..15).
   // Heap: bytes_[0..8) hold the block's address, bytes_[8..12) the length,
   // and bytes_[kTag] is kShared (counted) or kPermanent (never freed).

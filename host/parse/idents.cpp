@@ -1,6 +1,7 @@
 // Identifiers: the keyword table, names, and the public identifier parsers.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "host/parse.h"
 #include "host/parse/grammar.h"
@@ -8,7 +9,8 @@
 namespace tessera {
 
 bool is_keyword(std::string_view text) {
-  // Strict and reserved keywords of Rust 2021, in byte order for binary search.
+  // Strict and reserved keywords of Rust 2021, by first character: most
+  // identifiers are refused after one or two comparisons.
   static constexpr std::array<std::string_view, 51> kKeywords = {
       "Self",   "abstract", "as",   "async",   "await",  "become", "box",   "break", "const",    "continue", "crate",
       "do",     "dyn",      "else", "enum",    "extern", "false",  "final", "fn",    "for",      "if",       "impl",
@@ -17,7 +19,22 @@ bool is_keyword(std::string_view text) {
       "unsafe", "unsized",  "use",  "virtual", "where",  "while",  "yield",
   };
   static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
-  return std::binary_search(kKeywords.begin(), kKeywords.end(), text);
+  // The keywords starting with character c are kKeywords[kFirst[c], kFirst[c + 1]).
+  static constexpr std::array<std::uint8_t, 129> kFirst = [] {
+    std::array<std::uint8_t, 129> first{};
+    std::size_t k = 0;
+    for (std::size_t c = 0; c <= 128; ++c) {
+      while (k < kKeywords.size() && static_cast<unsigned char>(kKeywords[k][0]) < c) ++k;
+      first[c] = static_cast<std::uint8_t>(k);
+    }
+    return first;
+  }();
+  if (text.size() < 2 || text.size() > 8) return false;
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (c >= 128) return false;
+  for (std::size_t k = kFirst[c]; k < kFirst[c + 1]; ++k)
+    if (kKeywords[k] == text) return true;
+  return false;
 }
 
 namespace parse {

@@ -12,7 +12,7 @@ bool is_tessera_attribute(const Attribute& attr) {
   return attr.path.segments.size() == 2 && attr.path.segments[0] == "tessera";
 }
 
-std::string display(const Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text; }
+std::string display(const Ident& ident) { return ident.raw ? "r#" + ident.text : ident.text.str(); }
 
 std::string macro_name(bool is_var) { return is_var ? "make_varule" : "make_ule"; }
 

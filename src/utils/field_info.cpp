@@ -37,7 +37,7 @@ TokenStream FieldInfo::getter() const {
 std::string FieldInfo::getter_doc_name() const {
   if (!is_named()) return "tuple struct field #" + std::to_string(index);
   const Ident& name = *field->name;
-  return "the unsized `" + (name.raw ? "r#" + name.text : name.text) + "` field";
+  return "the unsized `" + (name.raw ? "r#" + name.text : name.text.str()) + "` field";
 }
 
 Ident suffixed_ident(std::string_view name, std::size_t n, SpanId span) {

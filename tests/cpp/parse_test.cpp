@@ -499,9 +499,11 @@ TEST(ParseIntLiteral, Values) {
 }
 
 TEST(IsKeyword, StrictAndReservedOnly) {
-  for (const char* kw : {"struct", "Self", "self", "type", "box", "yield", "async", "try", "dyn", "unsized"})
+  for (const char* kw : {"struct", "Self", "self", "type", "box", "yield", "async", "try", "dyn", "unsized", "abstract",
+                         "as", "continue", "override", "while"})
     EXPECT_TRUE(is_keyword(kw)) << kw;
-  for (const char* word : {"union", "_", "macro_rules", "Struct", "str", "u8", "auto", "default", ""})
+  for (const char* word :
+       {"union", "_", "macro_rules", "Struct", "str", "u8", "auto", "default", "", "a", "yields", "é"})
     EXPECT_FALSE(is_keyword(word)) << word;
 }
 
