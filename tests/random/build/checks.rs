@@ -109,8 +109,11 @@ impl Checks<'_> {
         if s.flags.hash {
             traits.push("fixed::hash(report, &values);");
         }
-        if !s.flags.skip_kv && s.derives.ord {
-            traits.push("map::fixed(report, &values);");
+        if !s.flags.skip_kv {
+            traits.push("map::fixed_values(report, &values);");
+            if s.derives.ord {
+                traits.push("map::fixed(report, &values);");
+            }
         }
         format!(
             r#"
@@ -160,6 +163,7 @@ fn check_{name}(r: &mut Rng, report: &mut Report) {{
         }
         if !e.flags.skip_kv {
             traits.push("map::fixed(report, &values);");
+            traits.push("map::fixed_values(report, &values);");
         }
         format!(
             r#"
@@ -459,8 +463,11 @@ fn check_{name}(r: &mut Rng, report: &mut Report) {{
         if s.flags.deserialize {
             traits.push(format!("var::deserialize::<_, {ule}>(report, &values);"));
         }
-        if !s.flags.skip_kv && !s.flags.skip_ord {
-            traits.push(format!("map::var::<_, {ule}>(report, &values);"));
+        if !s.flags.skip_kv {
+            traits.push(format!("map::var_values::<_, {ule}>(report, &values);"));
+            if !s.flags.skip_ord {
+                traits.push(format!("map::var::<_, {ule}>(report, &values);"));
+            }
         }
         format!(
             r#"

@@ -94,23 +94,33 @@ impl Defs<'_, '_> {
         format!("#[derive({})]", names.join(", "))
     }
 
-    /// The attribute lines after the macro attribute, shuffled.
+    /// The macro attribute with the helper attributes after it, and the
+    /// other lines (`derive`, `repr`, docs) in any order, sometimes before it.
     fn attr_block(
         &mut self,
         macro_attr: Option<String>,
-        mut rest: Vec<String>,
+        helpers: Vec<String>,
+        others: Vec<String>,
         name: &str,
     ) -> String {
+        let mut before: Vec<String> = Vec::new();
+        let mut after = helpers;
+        for line in others {
+            if macro_attr.is_some() && self.rng.chance(10) {
+                before.push(line);
+            } else {
+                after.push(line);
+            }
+        }
         if let Some(doc) = self.doc(&format!("Random type {name}.")) {
-            rest.push(doc);
+            after.push(doc);
         }
-        self.rng.shuffle(&mut rest);
-        let mut lines: Vec<String> = Vec::new();
         if let Some(doc) = self.doc("Documented before the macro attribute.") {
-            lines.push(doc);
+            before.push(doc);
         }
-        lines.extend(macro_attr);
-        lines.extend(rest);
+        self.rng.shuffle(&mut before);
+        self.rng.shuffle(&mut after);
+        let lines: Vec<String> = before.into_iter().chain(macro_attr).chain(after).collect();
         lines.join("\n")
     }
 
@@ -175,15 +185,20 @@ impl Defs<'_, '_> {
 
     pub fn ule_struct(&mut self, s: &UleStruct) -> String {
         let tuple = s.fields[0].name.is_none();
-        let mut rest = self.helpers(&s.flags);
-        rest.push(Self::derive_line(
+        let helpers = self.helpers(&s.flags);
+        let others = vec![Self::derive_line(
             &["Copy", "Clone", "Debug", "PartialEq"],
             s.derives.ord,
             &s.derives,
-        ));
+        )];
         let attrs = {
             let ule = self.spell(&s.ule);
-            self.attr_block(Some(format!("#[make_ule({ule})]")), rest, &s.name)
+            self.attr_block(
+                Some(format!("#[make_ule({ule})]")),
+                helpers,
+                others,
+                &s.name,
+            )
         };
         let lines: Vec<String> = s
             .fields
@@ -198,16 +213,19 @@ impl Defs<'_, '_> {
     }
 
     pub fn ule_enum(&mut self, e: &UleEnum) -> String {
-        let mut rest = self.helpers(&e.flags);
-        rest.push("#[repr(u8)]".to_string());
-        rest.push(Self::derive_line(
-            &["Copy", "Clone", "Debug", "PartialEq"],
-            true,
-            &e.derives,
-        ));
+        let helpers = self.helpers(&e.flags);
+        let others = vec![
+            "#[repr(u8)]".to_string(),
+            Self::derive_line(&["Copy", "Clone", "Debug", "PartialEq"], true, &e.derives),
+        ];
         let attrs = {
             let ule = self.spell(&e.ule);
-            self.attr_block(Some(format!("#[make_ule({ule})]")), rest, &e.name)
+            self.attr_block(
+                Some(format!("#[make_ule({ule})]")),
+                helpers,
+                others,
+                &e.name,
+            )
         };
         let variants: Vec<String> = e
             .variants
@@ -240,8 +258,8 @@ impl Defs<'_, '_> {
             derive.extend(["PartialOrd", "Ord"]);
         }
         self.rng.shuffle(&mut derive);
-        let rest = vec![format!("#[derive({})]", derive.join(", ")), p.repr.clone()];
-        let attrs = self.attr_block(None, rest, &p.name);
+        let others = vec![format!("#[derive({})]", derive.join(", ")), p.repr.clone()];
+        let attrs = self.attr_block(None, Vec::new(), others, &p.name);
         let lines: Vec<String> = p
             .fields
             .iter()
@@ -256,8 +274,8 @@ impl Defs<'_, '_> {
 
     pub fn packed_var(&mut self, p: &PackedVar) -> String {
         let tuple = p.tail.name.is_none();
-        let rest = vec!["#[derive(VarULE)]".to_string(), p.repr.clone()];
-        let attrs = self.attr_block(None, rest, &p.name);
+        let others = vec!["#[derive(VarULE)]".to_string(), p.repr.clone()];
+        let attrs = self.attr_block(None, Vec::new(), others, &p.name);
         let mut lines: Vec<String> = p
             .fields
             .iter()
@@ -273,15 +291,20 @@ impl Defs<'_, '_> {
     }
 
     pub fn var_struct(&mut self, s: &VarStruct) -> String {
-        let mut rest = self.helpers(&s.flags);
-        rest.push(Self::derive_line(
+        let helpers = self.helpers(&s.flags);
+        let others = vec![Self::derive_line(
             &["Debug", "PartialEq"],
             s.derives.ord,
             &s.derives,
-        ));
+        )];
         let attrs = {
             let ule = self.spell(&s.ule);
-            self.attr_block(Some(format!("#[make_varule({ule})]")), rest, &s.name)
+            self.attr_block(
+                Some(format!("#[make_varule({ule})]")),
+                helpers,
+                others,
+                &s.name,
+            )
         };
         let lt = s.lifetime.clone().unwrap_or_default();
         let lines: Vec<String> = s

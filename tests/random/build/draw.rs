@@ -57,7 +57,7 @@ const NAMES: &[&str] = &[
 /// Names whose use is known to break the generated code.
 const FAULTY_NAMES: &[&str] = &["cmp", "unsized_fields"];
 
-const VIS: &[&str] = &["", "pub ", "pub(crate) "];
+const VIS: &[&str] = &["", "pub ", "pub(crate) ", "pub(in crate) ", "pub(self) "];
 
 const ARRAY_LENS: &[usize] = &[0, 1, 2, 3, 4, 5, 8, 16, 33];
 

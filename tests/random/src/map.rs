@@ -1,5 +1,6 @@
-//! `TesseraMap` with generated types as keys: each key finds the value last
-//! inserted for it, and keys stay sorted.
+//! `TesseraMap` with generated types as keys (each key finds the value last
+//! inserted for it, and keys stay sorted) and as values (each value reads
+//! back, and replacing one hands back the old value, owned).
 
 use std::cmp::Ordering;
 use std::fmt::Debug;
@@ -44,6 +45,68 @@ where
     report.check(sorted, || {
         "map keys are not strictly increasing".to_string()
     });
+}
+
+fn values_round_trip<V>(
+    report: &mut Report,
+    values: &[&V::GetType],
+    bytes: fn(&V::GetType) -> Vec<u8>,
+    owned_bytes: fn(&V::OwnedType) -> Vec<u8>,
+) where
+    V: TesseraMapKV<'static> + ?Sized,
+{
+    let key = |i: usize| (i as u32).to_unaligned();
+    let mut map: TesseraMap<'static, u32, V> = TesseraMap::new();
+    for (i, value) in values.iter().enumerate() {
+        let old = map.insert(&key(i), value);
+        report.check(old.is_none(), || {
+            format!("inserting under new key {i} replaced a value")
+        });
+    }
+    for (i, value) in values.iter().enumerate() {
+        let ok = map.get(&key(i)).map(bytes) == Some(bytes(value));
+        report.check(ok, || {
+            format!("the value under key {i} reads back as other bytes")
+        });
+    }
+    for (i, value) in values.iter().enumerate() {
+        let next = values[(i + 1) % values.len()];
+        let old = map.insert(&key(i), next).map(|old| owned_bytes(&old));
+        report.check(old == Some(bytes(value)), || {
+            format!("replacing the value under key {i} handed back {old:02x?}")
+        });
+    }
+}
+
+/// A `make_ule` type as map value.
+pub fn fixed_values<T>(report: &mut Report, values: &[T])
+where
+    T: AsULE + 'static + TesseraMapKV<'static, GetType = <T as AsULE>::ULE, OwnedType = T>,
+{
+    let ules: Vec<T::ULE> = values.iter().map(|v| v.to_unaligned()).collect();
+    let refs: Vec<&T::ULE> = ules.iter().collect();
+    values_round_trip::<T>(
+        report,
+        &refs,
+        |u| T::ULE::as_byte_slice(from_ref(u)).to_vec(),
+        |t| T::ULE::as_byte_slice(&[t.to_unaligned()]).to_vec(),
+    );
+}
+
+/// A `make_varule` companion as map value.
+pub fn var_values<T, U>(report: &mut Report, values: &[T])
+where
+    T: EncodeAsVarULE<U>,
+    U: VarULE + ?Sized + TesseraMapKV<'static, GetType = U, OwnedType = Box<U>>,
+{
+    let boxed: Vec<Box<U>> = values.iter().map(|v| encode_varule_to_box(v)).collect();
+    let refs: Vec<&U> = boxed.iter().map(|b| &**b).collect();
+    values_round_trip::<U>(
+        report,
+        &refs,
+        |u| U::as_byte_slice(u).to_vec(),
+        |b| U::as_byte_slice(b).to_vec(),
+    );
 }
 
 /// A `make_ule` type as map key.
