@@ -251,7 +251,7 @@ class Lexer {
       src_.fail("`" + std::string(name) + "` cannot be a raw identifier", start);
       return;
     }
-    tokens_.push_back(TokenTree::ident(std::string(name), span(start, end), raw));
+    tokens_.push_back(TokenTree::ident(name, span(start, end), raw));
     src_.pos = end;
   }
 
@@ -266,8 +266,7 @@ class Lexer {
   void literal(bool (*scan)(Source&)) {
     const std::size_t start = src_.pos;
     if (!scan(src_)) return;
-    tokens_.push_back(
-        TokenTree::literal(std::string(src_.text.substr(start, src_.pos - start)), span(start, src_.pos)));
+    tokens_.push_back(TokenTree::literal(src_.text.substr(start, src_.pos - start), span(start, src_.pos)));
   }
 
   // `'` starts a character literal or a lifetime: `'a'` and `'\n'` are
@@ -295,8 +294,7 @@ class Lexer {
       return;
     }
     tokens_.push_back(TokenTree::punct('\'', Spacing::Joint, span(start, start + 1)));
-    tokens_.push_back(
-        TokenTree::ident(std::string(src_.text.substr(name_start, end - name_start)), span(start + 1, end), raw));
+    tokens_.push_back(TokenTree::ident(src_.text.substr(name_start, end - name_start), span(start + 1, end), raw));
     src_.pos = end;
   }
 

@@ -1,7 +1,9 @@
 // Token builders and the join helpers; templates are in host/quote/template.cpp.
 #include "host/quote.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -31,14 +33,22 @@ TokenTree make_ident(std::string_view text, SpanId span) {
   const bool raw = text.substr(0, 2) == "r#";
   if (raw) text.remove_prefix(2);
   if (!is_identifier(text)) internal_abort("`" + std::string(text) + "` is not an identifier");
-  return TokenTree::ident(std::string(text), span, raw);
+  return TokenTree::ident(text, span, raw);
 }
 
 std::string string_literal(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  for (std::size_t i = 0; i < text.size();) {
+  // Printable ASCII other than `\` and `"` is copied as it is, in one go.
+  std::size_t plain = 0;
+  while (plain < text.size()) {
+    const auto c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') break;
+    ++plain;
+  }
+  out.append(text.substr(0, plain));
+  for (std::size_t i = plain; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       // Non-ASCII stays as UTF-8; a byte that is not UTF-8 becomes U+FFFD.
@@ -85,15 +95,25 @@ std::string string_literal(std::string_view text) {
 
 TokenTree lit_str(std::string_view text, SpanId span) { return TokenTree::literal(string_literal(text), span); }
 
-TokenTree lit_int(std::uint64_t value, SpanId span) { return TokenTree::literal(std::to_string(value), span); }
+namespace {
 
-TokenTree lit_usize(std::uint64_t value, SpanId span) {
-  return TokenTree::literal(std::to_string(value) + "usize", span);
+// `value` in decimal followed by `suffix`, built without a heap string.
+TokenTree integer_literal(std::uint64_t value, std::string_view suffix, SpanId span) {
+  char buf[32];
+  char* end = std::to_chars(buf, buf + 20, value).ptr;
+  std::memcpy(end, suffix.data(), suffix.size());
+  return TokenTree::literal(std::string_view(buf, static_cast<std::size_t>(end - buf) + suffix.size()), span);
 }
+
+}  // namespace
+
+TokenTree lit_int(std::uint64_t value, SpanId span) { return integer_literal(value, "", span); }
+
+TokenTree lit_usize(std::uint64_t value, SpanId span) { return integer_literal(value, "usize", span); }
 
 TokenTree lit_u8(std::uint64_t value, SpanId span) {
   if (value > 255) internal_abort("lit_u8: " + std::to_string(value) + " does not fit in u8");
-  return TokenTree::literal(std::to_string(value) + "u8", span);
+  return integer_literal(value, "u8", span);
 }
 
 TokenStream punct_seq(std::string_view chars, SpanId span) {

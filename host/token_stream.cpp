@@ -1,5 +1,6 @@
 // Storage of TokenStream: one reference-counted block per stream, copied
 // only when a shared stream is changed.
+#include <bit>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -20,46 +21,56 @@ constexpr std::size_t kClasses = 6;        // 4, 8, 16, 32, 64, 128
 constexpr std::size_t kKeptPerClass = 32;  // blocks kept per list at most
 
 std::size_t class_of(std::size_t capacity) {
-  std::size_t c = 0;
-  while ((kSmallestClass << c) < capacity) ++c;
-  return c;
+  return capacity <= kSmallestClass ? 0 : static_cast<std::size_t>(std::bit_width(capacity - 1)) - 2;
 }
 
-class BlockCache {
- public:
-  BlockCache() = default;
-  BlockCache(const BlockCache&) = delete;
-  BlockCache& operator=(const BlockCache&) = delete;
-  ~BlockCache() {
-    for (FreeBlock* head : heads_) {
-      while (head) ::operator delete(std::exchange(head, head->next));
+// The lists are plain data, so that reaching them costs no initialisation
+// check; FreeListsCleanup frees what a thread kept when the thread ends.
+struct FreeBlock {
+  FreeBlock* next;
+};
+struct FreeLists {
+  FreeBlock* heads[kClasses];
+  std::uint32_t counts[kClasses];
+  bool cleanup_armed;
+};
+constinit thread_local FreeLists free_lists{};
+
+struct FreeListsCleanup {
+  bool armed = false;
+  ~FreeListsCleanup() {
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      while (FreeBlock* head = free_lists.heads[c]) {
+        free_lists.heads[c] = head->next;
+        ::operator delete(head);
+      }
+      free_lists.counts[c] = kKeptPerClass;  // blocks freed later in this thread go straight back
     }
   }
-
-  void* take(std::size_t cls) {
-    FreeBlock* head = heads_[cls];
-    if (!head) return nullptr;
-    heads_[cls] = head->next;
-    --counts_[cls];
-    return head;
-  }
-  // False when the list is full; the caller frees the block itself.
-  bool keep(void* block, std::size_t cls) {
-    if (counts_[cls] == kKeptPerClass) return false;
-    heads_[cls] = new (block) FreeBlock{heads_[cls]};
-    ++counts_[cls];
-    return true;
-  }
-
- private:
-  struct FreeBlock {
-    FreeBlock* next;
-  };
-  FreeBlock* heads_[kClasses] = {};
-  std::size_t counts_[kClasses] = {};
 };
+thread_local FreeListsCleanup free_lists_cleanup;
 
-thread_local BlockCache block_cache;
+void* take_block(std::size_t cls) {
+  FreeLists& lists = free_lists;
+  FreeBlock* head = lists.heads[cls];
+  if (!head) return nullptr;
+  lists.heads[cls] = head->next;
+  --lists.counts[cls];
+  return head;
+}
+
+// False when the list is full; the caller frees the block itself.
+bool keep_block(void* block, std::size_t cls) {
+  FreeLists& lists = free_lists;
+  if (lists.counts[cls] == kKeptPerClass) return false;
+  if (!lists.cleanup_armed) {
+    lists.cleanup_armed = true;
+    free_lists_cleanup.armed = true;  // registers the cleanup for this thread
+  }
+  lists.heads[cls] = new (block) FreeBlock{lists.heads[cls]};
+  ++lists.counts[cls];
+  return true;
+}
 
 }  // namespace
 
@@ -78,7 +89,7 @@ void TokenStream::release_block() noexcept {
   for (std::uint32_t i = 0; i < b->size; ++i) items[i].~TokenTree();
   const std::size_t capacity = b->capacity;
   b->~Block();
-  if (capacity > kLargestClass || !block_cache.keep(b, class_of(capacity))) ::operator delete(b);
+  if (capacity > kLargestClass || !keep_block(b, class_of(capacity))) ::operator delete(b);
   bits_ = 0;
 }
 
@@ -95,7 +106,7 @@ void TokenStream::reallocate(size_type capacity) {
   if (capacity <= kLargestClass) {
     const std::size_t cls = class_of(capacity);
     capacity = kSmallestClass << cls;
-    memory = block_cache.take(cls);
+    memory = take_block(cls);
   }
   if (!memory) memory = ::operator new(sizeof(Block) + capacity * sizeof(TokenTree));
   Block* fresh = new (memory) Block{{1}, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(capacity), 0};

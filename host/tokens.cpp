@@ -40,10 +40,10 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span)
   return t;
 }
 
-void append(TokenStream& to, const TokenStream& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(TokenStream& to, const TokenStream& from) { to.append_copies(from.begin(), from.end()); }
 
 void append(TokenStream& to, TokenStream&& from) {
-  if (to.empty()) {
+  if (to.empty() && to.capacity() < from.size()) {
     to = std::move(from);
     return;
   }

@@ -101,6 +101,9 @@ class TokenStream {
   TokenTree& emplace_back(Args&&... args);
   void pop_back();
 
+  // Appends copies of [first, last), as insert(end(), first, last).
+  void append_copies(const TokenTree* first, const TokenTree* last);
+
   iterator insert(const_iterator pos, const TokenTree& tree);
   iterator insert(const_iterator pos, TokenTree&& tree);
   template <std::input_iterator It>
@@ -256,6 +259,19 @@ inline void TokenStream::push_back(TokenTree&& tree) {
   ++block()->size;
 }
 
+inline void TokenStream::append_copies(const TokenTree* first, const TokenTree* last) {
+  Block* b = block();
+  const auto count = static_cast<size_type>(last - first);
+  if (b != nullptr && own() && count <= b->capacity - b->size) {
+    // Within the capacity nothing moves, so the source stays valid even if it is this stream.
+    TokenTree* to = b->items() + b->size;
+    for (; first != last; ++first, ++to) new (to) TokenTree(*first);
+    b->size += static_cast<std::uint32_t>(count);
+    return;
+  }
+  insert(std::as_const(*this).end(), first, last);
+}
+
 template <class... Args>
 TokenTree& TokenStream::emplace_back(Args&&... args) {
   TokenTree tree(std::forward<Args>(args)...);
@@ -304,6 +320,15 @@ void TokenStream::assign(It first, It last) {
 // Appends `from` to `to`.
 void append(TokenStream& to, const TokenStream& from);
 void append(TokenStream& to, TokenStream&& from);
+
+// The streams one after the other, stored once at their total size.
+template <class... Streams>
+TokenStream concat(Streams&&... streams) {
+  TokenStream out;
+  out.reserve((std::size_t{0} + ... + streams.size()));
+  (append(out, std::forward<Streams>(streams)), ...);
+  return out;
+}
 
 // Sets every span in the stream (recursively) to `span`.
 void respan(TokenStream& stream, SpanId span);

@@ -107,13 +107,19 @@ bool is_punct_char(char c) {
 }
 
 std::size_t ident_end(std::string_view s, std::size_t pos) {
-  CodePoint first = decode_utf8(s, pos);
-  if (first.size == 0 || !is_ident_start(first.value)) return pos;
-  pos += first.size;
+  if (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) {
+    if (!is_ident_start(static_cast<unsigned char>(s[pos]))) return pos;
+    ++pos;
+  } else {
+    CodePoint first = decode_utf8(s, pos);
+    if (first.size == 0 || !is_ident_start(first.value)) return pos;
+    pos += first.size;
+  }
   while (pos < s.size()) {
     const auto b = static_cast<unsigned char>(s[pos]);
     if (b < 0x80) {
-      if (!is_ident_continue(b)) break;
+      // ASCII, nearly every identifier character: no decoding, no call.
+      if (!(is_ascii_alpha(b) || b == '_' || (b >= '0' && b <= '9'))) break;
       ++pos;
       continue;
     }

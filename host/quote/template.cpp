@@ -218,7 +218,7 @@ void expand_level(const Op* op, const Op* end, std::size_t fixed, TokenStream& o
     switch (op->kind) {
       case Op::Kind::Copy:
         settle(op->first->is_punct());
-        out.insert(std::as_const(out).end(), op->first, op->first + op->length);
+        out.append_copies(op->first, op->first + op->length);
         last_from_template = true;
         ++op;
         break;
@@ -242,7 +242,7 @@ void expand_level(const Op* op, const Op* end, std::size_t fixed, TokenStream& o
           pending_joined = pending_joined && op->spacing == Spacing::Joint;
         } else {
           settle(value.first->is_punct());
-          out.insert(std::as_const(out).end(), value.first, value.last);
+          out.append_copies(value.first, value.last);
           pending = out.size() - 1, has_pending = true;
           pending_joined = op->spacing == Spacing::Joint;
         }
@@ -277,9 +277,14 @@ void Template::expand_into(TokenStream& out, std::initializer_list<Arg> args) co
   const std::vector<std::string>& names = compiled_->names;
   Values values;  // only the first names.size() are used
   for (std::size_t i = 0; i < names.size(); ++i) values[i] = Value{nullptr, nullptr, false};
+  std::size_t position = 0;
   for (const Arg& arg : args) {
-    std::size_t i = 0;
-    while (i < names.size() && !same_name(names[i], arg.name)) ++i;
+    // Arguments are usually listed in the order their placeholders first appear.
+    std::size_t i = position++;
+    if (i >= names.size() || !same_name(names[i], arg.name)) {
+      i = 0;
+      while (i < names.size() && !same_name(names[i], arg.name)) ++i;
+    }
     if (i == names.size()) internal_abort("template has no placeholder `#" + std::string(arg.name) + "`");
     if (values[i].given) internal_abort("template argument `" + std::string(arg.name) + "` is given twice");
     values[i] = Value{arg.value.begin(), arg.value.end(), true};

@@ -158,20 +158,10 @@ TokenStream make_varule_impl(Ident ule_name, Item input) {
   TokenStream conversion_impl = make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span);
   OptionalImpls optional = make_optional_impls(name, ule_name, flags.value());
 
-  TokenStream out = to_tokens(input);
-  append(out, to_tokens(companion.value()));
-  append(out, getters_impl(ule_name, unsized));
-  append(out, std::move(encode_impls));
-  append(out, std::move(conversion_impl));
-  append(out, std::move(varule_impl));
-  append(out, std::move(optional.ord));
-  append(out, std::move(optional.eq));
-  append(out, std::move(optional.map));
-  append(out, std::move(optional.serialize));
-  append(out, std::move(optional.deserialize));
-  append(out, std::move(optional.debug));
-  append(out, std::move(optional.hash));
-  return out;
+  return concat(to_tokens(input), to_tokens(companion.value()), getters_impl(ule_name, unsized),
+                std::move(encode_impls), std::move(conversion_impl), std::move(varule_impl), std::move(optional.ord),
+                std::move(optional.eq), std::move(optional.map), std::move(optional.serialize),
+                std::move(optional.deserialize), std::move(optional.debug), std::move(optional.hash));
 }
 
 }  // namespace tessera::make_varule

@@ -1,5 +1,8 @@
 #include "src/utils/field_info.h"
 
+#include <charconv>
+#include <string>
+
 #include "host/diagnostics.h"
 #include "host/quote.h"
 
@@ -41,7 +44,12 @@ std::string FieldInfo::getter_doc_name() const {
 }
 
 Ident suffixed_ident(std::string_view name, std::size_t n, SpanId span) {
-  return Ident{std::string(name) + "_" + std::to_string(n), false, span};
+  char digits[20];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  std::string text;
+  text.reserve(name.size() + 1 + static_cast<std::size_t>(end - digits));
+  text.append(name).append(1, '_').append(digits, static_cast<std::size_t>(end - digits));
+  return Ident{text, false, span};
 }
 
 TokenStream wrap_field_inits(const std::vector<TokenStream>& inits, const Fields& fields) {
