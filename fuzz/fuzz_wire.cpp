@@ -6,6 +6,7 @@
 // item buffer. Checks the wire decoder on both buffers (a decoded buffer
 // re-encodes to the same bytes) and that tessera_expand answers exactly
 // what a direct call of the entry point gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
