@@ -5,6 +5,9 @@
 use crate::exprs::Exprs;
 use crate::model::*;
 
+/// A field's size, and its validity test on a byte slice given by name.
+type FieldCheck<'a> = (usize, Box<dyn Fn(&str) -> String + 'a>);
+
 pub struct Checks<'d> {
     pub x: Exprs<'d>,
 }
@@ -25,10 +28,10 @@ fn construct(name: &str, fields: &[(Option<String>, String)]) -> String {
 
 /// Refuses bytes too short for a sized prefix of `prefix` bytes.
 fn prefix_guard(prefix: usize) -> String {
-    if prefix == 0 {
-        String::new()
-    } else {
-        format!("if b.len() < {prefix} {{\n        return false;\n    }}\n    ")
+    match prefix {
+        0 => String::new(),
+        1 => "if b.is_empty() {\n        return false;\n    }\n    ".to_string(),
+        _ => format!("if b.len() < {prefix} {{\n        return false;\n    }}\n    "),
     }
 }
 
@@ -49,10 +52,7 @@ impl Checks<'_> {
 
     /// Checks of the fields laid out back to back from offset 0 in `b`,
     /// each on a local slice `s<k>`: the bindings, then the checks.
-    fn field_checks(
-        &self,
-        sizes_and_checks: Vec<(usize, Box<dyn Fn(&str) -> String + '_>)>,
-    ) -> (String, Vec<String>) {
+    fn field_checks(&self, sizes_and_checks: Vec<FieldCheck<'_>>) -> (String, Vec<String>) {
         let mut offset = 0;
         let mut lets = String::new();
         let mut checks = Vec::new();

@@ -113,7 +113,7 @@ impl<'r> Drawer<'r> {
     }
 
     fn vis(&mut self) -> &'static str {
-        *self.rng.pick(VIS)
+        VIS[self.rng.below(VIS.len())]
     }
 
     fn companion_name(&mut self, name: &str) -> String {
@@ -143,7 +143,7 @@ impl<'r> Drawer<'r> {
                 4 => Fixed::F64,
                 5 => {
                     let len = *self.rng.pick(ARRAY_LENS);
-                    let elem_budget = if len == 0 { budget } else { budget / len };
+                    let elem_budget = budget.checked_div(len).unwrap_or(budget);
                     if elem_budget == 0 {
                         continue;
                     }
@@ -179,7 +179,7 @@ impl<'r> Drawer<'r> {
                 4 => Raw::Char,
                 5 => {
                     let len = *self.rng.pick(ARRAY_LENS);
-                    let elem_budget = if len == 0 { budget } else { budget / len };
+                    let elem_budget = budget.checked_div(len).unwrap_or(budget);
                     if elem_budget == 0 {
                         continue;
                     }

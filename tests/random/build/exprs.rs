@@ -120,7 +120,7 @@ impl Exprs<'_> {
 
     fn raw_vec(&self, r: &Raw) -> String {
         format!(
-            "{{ let n = r.len(); (0..n).map(|_| {}).collect::<Vec<{}>>() }}",
+            "{{ let n = r.count(); (0..n).map(|_| {}).collect::<Vec<{}>>() }}",
             self.raw_rand(r),
             self.raw_ty(r)
         )
@@ -135,7 +135,7 @@ impl Exprs<'_> {
                 (format!("random_{}(r)", x.name), x.ty_with("'static"))
             }
         };
-        format!("{{ let n = r.len(); (0..n).map(|_| {item}).collect::<Vec<{ty}>>() }}")
+        format!("{{ let n = r.count(); (0..n).map(|_| {item}).collect::<Vec<{ty}>>() }}")
     }
 
     pub fn unsized_rand(&self, u: &Unsized) -> String {
@@ -148,7 +148,7 @@ impl Exprs<'_> {
                 format!("if r.bool() {{ Cow::Owned({v}) }} else {{ Cow::Borrowed(keep_slice({v})) }}")
             }
             Unsized::Tessera(s) => format!(
-                "{{ let n = r.len(); (0..n).map(|_| {}).collect::<Tessera<'static, {}>>() }}",
+                "{{ let n = r.count(); (0..n).map(|_| {}).collect::<Tessera<'static, {}>>() }}",
                 self.sized_rand(s),
                 self.sized_ty(s)
             ),
@@ -253,13 +253,13 @@ impl Exprs<'_> {
         match t {
             Tail::Str => "out.extend_from_slice(r.string().as_bytes());".to_string(),
             Tail::Slice(raw) => {
-                format!("for _ in 0..r.len() {{ let x = {}; {} }}", self.raw_rand(raw), self.raw_expect(raw, "x", 1))
+                format!("for _ in 0..r.count() {{ let x = {}; {} }}", self.raw_rand(raw), self.raw_expect(raw, "x", 1))
             }
             Tail::Tessera(s) => {
-                format!("for _ in 0..r.len() {{ let x = {}; {} }}", self.sized_rand(s), self.sized_expect(s, "x", 1))
+                format!("for _ in 0..r.count() {{ let x = {}; {} }}", self.sized_rand(s), self.sized_expect(s, "x", 1))
             }
             Tail::VarTessera(e) => format!(
-                "{{ let n = r.len(); let parts: Vec<Vec<u8>> = (0..n).map(|_| {{ let mut part = Vec::new(); {{ let out = &mut part; {} }} part }}).collect(); encode_index(&parts, out); }}",
+                "{{ let n = r.count(); let parts: Vec<Vec<u8>> = (0..n).map(|_| {{ let mut part = Vec::new(); {{ let out = &mut part; {} }} part }}).collect(); encode_index(&parts, out); }}",
                 self.velem_rand_bytes(e)
             ),
             Tail::Packed(j) => format!("random_bytes_{}(r, out);", self.defs.packed_vars[*j].name),
@@ -334,7 +334,7 @@ impl Exprs<'_> {
 
     fn chunks_valid(&self, size: usize, check: String, t: &str) -> String {
         match check.as_str() {
-            "true" => format!("{t}.len() % {size} == 0"),
+            "true" => format!("{t}.len().is_multiple_of({size})"),
             _ => format!("all_chunks({t}, {size}, |c| {check})"),
         }
     }

@@ -127,7 +127,7 @@ fn main() {
         .map(|n| format!("(\"{n}\", check_{n})"))
         .collect();
     out.push_str(&format!(
-        "\n/// Every type's check, in creation order.\npub const CHECKS: [(&str, fn(&mut Rng, &mut Report)); {}] = [\n    {}\n];\n",
+        "\n/// Every type's check, in creation order.\npub const CHECKS: [(&str, Check); {}] = [\n    {}\n];\n",
         entries.len(),
         entries.join(",\n    ")
     ));

@@ -79,7 +79,7 @@ pub fn all_chunks(bytes: &[u8], size: usize, valid: impl Fn(&[u8]) -> bool) -> b
     if size == 0 {
         return bytes.is_empty();
     }
-    bytes.len() % size == 0 && bytes.chunks_exact(size).all(valid)
+    bytes.len().is_multiple_of(size) && bytes.chunks_exact(size).all(valid)
 }
 
 #[cfg(test)]

@@ -41,7 +41,7 @@ impl Rng {
     }
 
     /// A length for a variable-size value: mostly short, sometimes empty.
-    pub fn len(&mut self) -> usize {
+    pub fn count(&mut self) -> usize {
         match self.below(8) {
             0 => 0,
             1 => 1,
@@ -115,7 +115,7 @@ impl Rng {
             "\u{10FFFF}",
             " ",
         ];
-        let n = self.len();
+        let n = self.count();
         (0..n)
             .map(|_| {
                 if self.below(4) == 0 {
@@ -128,7 +128,7 @@ impl Rng {
     }
 
     pub fn byte_vec(&mut self) -> Vec<u8> {
-        let n = self.len();
+        let n = self.count();
         (0..n).map(|_| self.u8()).collect()
     }
 }

@@ -4,13 +4,24 @@
 //! decodes to a value that encodes to the very same bytes. The build script
 //! (`build/main.rs`) documents the settings.
 
-// Names follow the generated types (`random_Us3`, `VARIANTS_En2`), and
-// visibilities are drawn at random, so private types show up in public fields.
+// Names follow the generated types (`random_Us3`, `VARIANTS_En2`), and the
+// random definitions are written in deliberately unusual ways: visibilities
+// such as `pub(self)`, private types in public fields, literals like `0b1_01u8`.
 #![allow(non_snake_case, non_upper_case_globals, private_interfaces)]
+#![allow(
+    clippy::needless_pub_self,
+    clippy::unusual_byte_groupings,
+    clippy::inconsistent_digit_grouping,
+    clippy::mistyped_literal_suffixes,
+    clippy::redundant_closure
+)]
 
 use std::panic::{catch_unwind, AssertUnwindSafe};
 use std::process::ExitCode;
 use std::time::Instant;
+
+/// The check of one generated type.
+type Check = fn(&mut Rng, &mut Report);
 
 include!(concat!(env!("OUT_DIR"), "/random_types.rs"));
 
