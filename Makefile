@@ -70,3 +70,33 @@ fuzz: fuzz-build
 
 fuzz-smoke:
 	$(MAKE) fuzz FUZZ_SECONDS=10
+
+# Randomized end-to-end types (tests/random): RANDOM_SEED, RANDOM_TYPES and
+# RANDOM_VALUES choose the run (see tests/random/build/main.rs).
+RANDOM_SEED ?= 1
+RANDOM_TYPES ?= 40
+RANDOM_VALUES ?= 6
+
+# Nightly AddressSanitizer. `--target` leaves host code (proc macros, build
+# scripts) uninstrumented; the host flags keep the packaged proc-macro2 from
+# enabling nightly features that today's nightly no longer has.
+ASAN_CARGO = RUSTFLAGS="-Zsanitizer=address" CARGO_TARGET_DIR=$(CURDIR)/target/asan cargo +nightly \
+	-Zhost-config -Ztarget-applies-to-host --config 'target-applies-to-host=false' \
+	--config 'host.rustflags=["-Zallow-features="]'
+ASAN_TARGET = --target x86_64-unknown-linux-gnu
+# A new seed each run unless given; the run prints it.
+STRESS_SEED := $(or $(STRESS_SEED),$(shell date +%s))
+
+.PHONY: test-random stress
+test-random: deps $(CARGO_CONFIG)
+	TESSERA_RANDOM_SEED=$(RANDOM_SEED) TESSERA_RANDOM_TYPES=$(RANDOM_TYPES) TESSERA_RANDOM_VALUES=$(RANDOM_VALUES) \
+	  $(CARGO) test -p tessera-random --test random -j $(JOBS)
+
+# Many random types (optimised), then the e2e tests (without the ui test), the
+# runtime's tests and a share of the random types under AddressSanitizer.
+stress: deps $(CARGO_CONFIG)
+	TESSERA_RANDOM_SEED=$(STRESS_SEED) TESSERA_RANDOM_TYPES=400 TESSERA_RANDOM_VALUES=12 \
+	  $(CARGO) test --release -p tessera-random --test random -j $(JOBS)
+	$(ASAN_CARGO) test -p tessera -p tessera-e2e --tests $(ASAN_TARGET) -j $(JOBS) -- --exact --skip ui
+	TESSERA_RANDOM_SEED=$(STRESS_SEED) TESSERA_RANDOM_TYPES=100 TESSERA_RANDOM_VALUES=6 \
+	  $(ASAN_CARGO) test -p tessera-random --test random $(ASAN_TARGET) -j $(JOBS)
