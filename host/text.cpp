@@ -10,7 +10,7 @@ namespace tessera {
 
 Text::Text(std::string_view text) {
   clear_rep();
-  if (text.size() < kTag) {
+  if (text.size() <= kInlineCapacity) {
     std::memcpy(bytes_, text.data(), text.size());
     bytes_[kTag] = static_cast<unsigned char>(text.size());
     return;

@@ -14,6 +14,10 @@ namespace tessera {
 
 class Text {
  public:
+  // Text of at most this many bytes is stored inline; its data() then points
+  // at 16 readable bytes, so it can be copied with one fixed-size memcpy.
+  static constexpr std::size_t kInlineCapacity = 15;
+
   Text() noexcept { clear_rep(); }
   Text(std::string_view text);                                     // NOLINT: implicit by design
   Text(const char* text) : Text(std::string_view(text)) {}         // NOLINT

@@ -1,5 +1,8 @@
 #include "host/abi/wire.h"
 
+#include <bit>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -12,55 +15,126 @@ namespace {
 
 // ---- encoding ----
 
-void put_u8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) internal_abort("token text longer than 4 GiB");
-  put_u32(out, static_cast<std::uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-}
-
-void encode_into(std::vector<std::uint8_t>& out, const TokenStream& stream) {
+// Bytes `stream` takes, without the final END. Token text never exceeds
+// 2^32 - 1 bytes (Text refuses longer), so every length fits its u32.
+std::size_t encoded_size(const TokenStream& stream) {
+  std::size_t n = 0;
   for (const TokenTree& t : stream) {
     switch (t.kind) {
       case TokenTree::Kind::Ident:
-        put_u8(out, kIdent);
-        put_u32(out, t.span);
-        put_u8(out, t.raw ? 1 : 0);
-        put_text(out, t.text);
+        n += 10 + t.text.size();  // tag, span, raw, length, text
         break;
       case TokenTree::Kind::Punct:
-        put_u8(out, kPunct);
-        put_u32(out, t.span);
-        put_u8(out, static_cast<std::uint8_t>(t.ch));
-        put_u8(out, t.spacing == Spacing::Joint ? 1 : 0);
+        n += 7;  // tag, span, char, spacing
         break;
       case TokenTree::Kind::Literal:
-        put_u8(out, kLiteral);
-        put_u32(out, t.span);
-        put_text(out, t.text);
+        n += 9 + t.text.size();  // tag, span, length, text
         break;
       case TokenTree::Kind::Group:
-        put_u8(out, kGroupOpen);
-        put_u8(out, static_cast<std::uint8_t>(t.delimiter));
-        put_u32(out, t.span);
-        encode_into(out, t.stream);
-        put_u8(out, kGroupClose);
+        n += 7 + encoded_size(t.stream);  // open tag, delimiter, span, contents, close tag
         break;
     }
   }
+  return n;
 }
+
+// Writes into a buffer already sized by encoded_size().
+class Writer {
+ public:
+  Writer(std::uint8_t* at, std::uint8_t* end) : at_(at), end_(end) {}
+
+  void write(const TokenStream& stream) {
+    for (const TokenTree& t : stream) {
+      switch (t.kind) {
+        case TokenTree::Kind::Ident:
+          u8(kIdent);
+          u32(t.span);
+          u8(t.raw ? 1 : 0);
+          text(t.text);
+          break;
+        case TokenTree::Kind::Punct:
+          u8(kPunct);
+          u32(t.span);
+          u8(static_cast<std::uint8_t>(t.ch));
+          u8(t.spacing == Spacing::Joint ? 1 : 0);
+          break;
+        case TokenTree::Kind::Literal:
+          u8(kLiteral);
+          u32(t.span);
+          text(t.text);
+          break;
+        case TokenTree::Kind::Group:
+          u8(kGroupOpen);
+          u8(static_cast<std::uint8_t>(t.delimiter));
+          u32(t.span);
+          write(t.stream);
+          u8(kGroupClose);
+          break;
+      }
+    }
+  }
+  void u8(std::uint8_t v) { *at_++ = v; }
+
+ private:
+  void u32(std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at_, &v, 4);
+    } else {
+      at_[0] = static_cast<std::uint8_t>(v);
+      at_[1] = static_cast<std::uint8_t>(v >> 8);
+      at_[2] = static_cast<std::uint8_t>(v >> 16);
+      at_[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+    at_ += 4;
+  }
+  void text(const Text& text) {
+    const std::size_t size = text.size();
+    u32(static_cast<std::uint32_t>(size));
+    if (size <= Text::kInlineCapacity && static_cast<std::size_t>(end_ - at_) >= 16) {
+      // Short text is stored inline in 16 bytes: copy them all at once (the
+      // bytes past its end are overwritten by what follows).
+      std::memcpy(at_, text.data(), 16);
+    } else if (size > 0) {
+      std::memcpy(at_, text.data(), size);
+    }
+    at_ += size;
+  }
+
+  std::uint8_t* at_;
+  std::uint8_t* end_;
+};
 
 // ---- decoding ----
 
 // The punctuation characters proc_macro accepts in a `Punct`.
 bool is_punct_char(std::uint8_t c) {
-  static constexpr std::string_view kChars = "=<>!~+-*/%^&|@.,;:#$?'";
-  return c != 0 && kChars.find(static_cast<char>(c)) != std::string_view::npos;
+  switch (c) {
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -99,13 +173,17 @@ bool is_valid_utf8(std::string_view s) {
 // not start with a digit; non-ASCII characters are left to the host.
 bool is_plausible_ident(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  bool ascii = true;
   for (char c : s) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b >= 0x80) continue;
+    if (b >= 0x80) {
+      ascii = false;
+      continue;
+    }
     const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!word) return false;
   }
-  return is_valid_utf8(s);
+  return ascii || is_valid_utf8(s);
 }
 
 class Reader {
@@ -129,10 +207,11 @@ class Reader {
     return true;
   }
 
-  bool text(std::string& out) {
+  // The text stays in the buffer; the caller copies it into its token.
+  bool text(std::string_view& out) {
     std::uint32_t len = 0;
     if (!u32(len) || bytes_.size() - pos_ < len) return false;
-    out.assign(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
+    out = std::string_view(reinterpret_cast<const char*>(bytes_.data() + pos_), len);
     pos_ += len;
     return true;
   }
@@ -147,10 +226,12 @@ class Decoder {
   explicit Decoder(std::span<const std::uint8_t> bytes) : in_(bytes) {}
 
   Decoded run() {
-    // Open groups: the group token (its stream still empty) and the stream of
-    // its parent that it will be appended to.
-    std::vector<std::pair<TokenTree, TokenStream>> open;
-    TokenStream current;
+    // The tokens of every open group, innermost last, and for each open
+    // group its token (stream still empty) and where its contents start in
+    // `pending`. A group's stream is stored once, at its final size, when it
+    // closes.
+    std::vector<TokenTree> pending;
+    std::vector<std::pair<TokenTree, std::size_t>> open;
     for (;;) {
       const std::size_t at = in_.offset();
       std::uint8_t tag = 0;
@@ -159,40 +240,35 @@ class Decoder {
         case kEnd:
           if (!open.empty()) return fail("unclosed group at end of stream", at);
           if (!in_.at_end()) return fail("bytes after end of stream", in_.offset());
-          return Decoded{std::move(current), std::nullopt};
+          return Decoded{take_from(pending, 0), std::nullopt};
         case kIdent: {
-          TokenTree t;
+          TokenTree& t = pending.emplace_back();
           if (auto err = read_ident(t)) return fail(err, at);
-          current.push_back(std::move(t));
           break;
         }
         case kPunct: {
-          TokenTree t;
+          TokenTree& t = pending.emplace_back();
           if (auto err = read_punct(t)) return fail(err, at);
-          current.push_back(std::move(t));
           break;
         }
         case kLiteral: {
-          TokenTree t;
+          TokenTree& t = pending.emplace_back();
           if (auto err = read_literal(t)) return fail(err, at);
-          current.push_back(std::move(t));
           break;
         }
         case kGroupOpen: {
           if (open.size() >= kMaxDepth) return fail("groups nested too deeply", at);
           TokenTree g;
           if (auto err = read_group_open(g)) return fail(err, at);
-          open.emplace_back(std::move(g), std::move(current));
-          current = TokenStream();
+          open.emplace_back(std::move(g), pending.size());
           break;
         }
         case kGroupClose: {
           if (open.empty()) return fail("group close without open group", at);
-          auto [group, parent] = std::move(open.back());
+          auto [group, first] = std::move(open.back());
           open.pop_back();
-          group.stream = std::move(current);
-          current = std::move(parent);
-          current.push_back(std::move(group));
+          group.stream = take_from(pending, first);
+          pending.push_back(std::move(group));
           break;
         }
         default:
@@ -202,6 +278,14 @@ class Decoder {
   }
 
  private:
+  // Moves pending[first..] into a stream of exactly that size.
+  static TokenStream take_from(std::vector<TokenTree>& pending, std::size_t first) {
+    const auto from = pending.begin() + static_cast<std::ptrdiff_t>(first);
+    TokenStream stream(std::make_move_iterator(from), std::make_move_iterator(pending.end()));
+    pending.erase(from, pending.end());
+    return stream;
+  }
+
   static Decoded fail(const char* what, std::size_t at) {
     return Decoded{{}, "malformed token buffer: " + std::string(what) + " at byte " + std::to_string(at)};
   }
@@ -210,11 +294,11 @@ class Decoder {
   const char* read_ident(TokenTree& t) {
     std::uint32_t span = 0;
     std::uint8_t raw = 0;
-    std::string text;
+    std::string_view text;
     if (!in_.u32(span) || !in_.u8(raw) || !in_.text(text)) return "truncated identifier";
     if (raw > 1) return "invalid raw flag";
     if (!is_plausible_ident(text)) return "invalid identifier text";
-    t = TokenTree::ident(std::move(text), span, raw == 1);
+    t = TokenTree::ident(text, span, raw == 1);
     return nullptr;
   }
 
@@ -230,11 +314,11 @@ class Decoder {
 
   const char* read_literal(TokenTree& t) {
     std::uint32_t span = 0;
-    std::string text;
+    std::string_view text;
     if (!in_.u32(span) || !in_.text(text)) return "truncated literal";
     if (text.empty()) return "empty literal";
     if (!is_valid_utf8(text)) return "literal is not valid UTF-8";
-    t = TokenTree::literal(std::move(text), span);
+    t = TokenTree::literal(text, span);
     return nullptr;
   }
 
@@ -253,9 +337,10 @@ class Decoder {
 }  // namespace
 
 std::vector<std::uint8_t> encode(const TokenStream& stream) {
-  std::vector<std::uint8_t> out;
-  encode_into(out, stream);
-  put_u8(out, kEnd);
+  std::vector<std::uint8_t> out(encoded_size(stream) + 1);
+  Writer writer(out.data(), out.data() + out.size());
+  writer.write(stream);
+  writer.u8(kEnd);
   return out;
 }
 

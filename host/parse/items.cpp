@@ -36,12 +36,21 @@ Status parse_tuple_field(Cursor& c, Field& out) {
   return std::nullopt;
 }
 
+// At most this many comma-separated elements in `stream` (commas inside
+// generic arguments count too): enough room for the list at once.
+std::size_t most_elements(const TokenStream& stream) {
+  std::size_t commas = 0;
+  for (const TokenTree& t : stream) commas += t.is_punct(',');
+  return commas + 1;
+}
+
 // `{ a: A, b: B }` or `(A, B)`: the group at the cursor.
 Status parse_fields(Cursor& c, Fields& out) {
   const TokenTree& group = c.bump();
   const bool named = group.delimiter == Delimiter::Brace;
   out.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   out.group_span = group.span;
+  out.fields.reserve(most_elements(group.stream));
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Field field;
@@ -71,6 +80,7 @@ Status parse_variants(Cursor& c, Item& item) {
   if (!c.is_group(Delimiter::Brace)) return c.error("expected `{`");
   const TokenTree& group = c.bump();
   item.variants_span = group.span;
+  item.variants.reserve(most_elements(group.stream));
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Variant variant;

@@ -8,10 +8,10 @@ namespace {
 bool is_path_segment_ident(const TokenTree& t) {
   if (!t.is_ident()) return false;
   if (t.raw) return true;
-  if (t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate") return true;
-  // `$crate` from macro_rules expansions.
-  if (!t.text.empty() && t.text[0] == '$') return true;
-  return t.text != "_" && !is_keyword(t.text);
+  // Any name but `_`, including `$crate` from macro_rules expansions; of
+  // the keywords only those that name a path.
+  if (!is_keyword(t.text)) return t.text != "_";
+  return t.text == "self" || t.text == "Self" || t.text == "super" || t.text == "crate";
 }
 
 // `(A, B) -> C` after a segment identifier.
@@ -105,6 +105,8 @@ Status parse_generic_arg(Cursor& c, GenericArgument& out) {
     } else {
       out.kind = Kind::Type;
       out.type = std::move(ty);
+      out.tokens = out.type->tokens;  // the same tokens: share them
+      return std::nullopt;
     }
   }
   out.tokens = c.since(start);

@@ -171,6 +171,9 @@ Status parse_invisible_group(Cursor& c, Type& out) {
 Status parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   const TokenTree* t = c.peek();
   if (!t) return c.error("expected type");
+  // Most types start with an ordinary name: none of the words tested below.
+  if (t->is_ident() && !t->raw && !is_keyword(t->text) && t->text != "_" && t->text != "safe")
+    return parse_path_like(c, allow_plus, out);
   if (t->is_group(Delimiter::None)) return parse_invisible_group(c, out);
   if (t->is_group(Delimiter::Parenthesis)) return parse_tuple_or_paren(c, out);
   if (t->is_group(Delimiter::Bracket)) return parse_slice_or_array(c, out);
