@@ -145,6 +145,11 @@ void write(std::string& out, const TokenStream& stream) {
 std::string to_string(const TokenStream& stream) {
   std::string out;
   write(out, stream);
+  // Text starting with `#!` not followed by `[` would lex as a shebang line.
+  if (out.starts_with("#!")) {
+    std::size_t next = out.find_first_not_of(' ', 2);
+    if (next == std::string::npos || out[next] != '[') out.insert(out.begin(), ' ');
+  }
   return out;
 }
 

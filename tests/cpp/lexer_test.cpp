@@ -235,6 +235,20 @@ TEST(Lexer, ShebangAndByteOrderMarkAreSkipped) {
   });
 }
 
+// Printed tokens that begin with `#!` must not read back as a shebang line.
+TEST(Lexer, PrintedTokensStartingWithHashBangLexBack) {
+  const TokenStream cases[] = {
+      {TokenTree::punct('#', Spacing::Joint), TokenTree::punct('!'), TokenTree::ident("x")},
+      {TokenTree::punct('#', Spacing::Joint), TokenTree::punct('!')},
+      {TokenTree::punct('#', Spacing::Joint), TokenTree::punct('!'), TokenTree::group(Delimiter::Bracket, {})},
+  };
+  for (const TokenStream& tokens : cases) {
+    LexResult back = lex(to_string(tokens));
+    ASSERT_TRUE(back.ok()) << to_string(tokens);
+    EXPECT_TRUE(tokens_equal(back.tokens, tokens)) << "`" << to_string(tokens) << "` lexed back differently";
+  }
+}
+
 TEST(Lexer, SpansRecordPositions) {
   SpanTable spans;
   //                                  line 1: `fn é(x) {`  line 2: `  'a 1u8 /// d`  line 3: `}`
