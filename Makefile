@@ -25,7 +25,7 @@ cargo-config: $(CARGO_CONFIG)
 deps:
 	@./.ci/install-deps
 
-test: test-cpp test-sanitize test-rust
+test: test-cpp test-sanitize test-rust fuzz-smoke
 
 test-cpp: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
