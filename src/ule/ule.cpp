@@ -40,8 +40,13 @@ TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ide
               Ok(())
           }
       }
+      const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
-  return tpl.expand({{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+  // A zero-sized type would divide by its size above: refused at compile time.
+  return tpl.expand({{"name", name},
+                     {"validators", validators},
+                     {"remaining_offset", remaining_offset},
+                     {"zst_message", lit_str("derive(ULE) must be applied to a struct that is not zero-sized")}});
 }
 
 }  // namespace

@@ -184,6 +184,7 @@ std::string named_struct(bool ord, bool hash) {
             Ok(())
         }
     }
+    const _: () = ::core::assert!(::core::mem::size_of::<FooULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Foo", "FooULE", ord, hash);
 }
@@ -232,6 +233,7 @@ std::string tuple_struct(bool ord, bool hash) {
             Ok(())
         }
     }
+    const _: () = ::core::assert!(::core::mem::size_of::<PairULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Pair", "PairULE", ord, hash);
 }
@@ -274,6 +276,7 @@ std::string one_field_struct(bool ord, bool hash) {
             Ok(())
         }
     }
+    const _: () = ::core::assert!(::core::mem::size_of::<IdULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Id", "IdULE", ord, hash);
 }

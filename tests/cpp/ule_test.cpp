@@ -53,6 +53,7 @@ TEST(UleDerive, NamedStruct) {
             Ok(())
         }
     }
+    const _: () = ::core::assert!(::core::mem::size_of::<Foo>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )");
 }
 
@@ -84,6 +85,7 @@ TEST(UleDerive, TupleStructValidatesLikeANamedOne) {
             Ok(())
         }
     }
+    const _: () = ::core::assert!(::core::mem::size_of::<Id>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )");
 }
 

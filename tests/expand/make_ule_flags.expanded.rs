@@ -58,6 +58,8 @@ unsafe impl tessera::ule::ULE for SpanULE {
     }
 }
 
+const _: () = ::core::assert!(::core::mem::size_of::<SpanULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+
 #[allow(clippy::derive_hash_xor_eq)]
 impl core::hash::Hash for SpanULE {
     fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
@@ -120,6 +122,8 @@ unsafe impl tessera::ule::ULE for MarkULE {
         Ok(())
     }
 }
+
+const _: () = ::core::assert!(::core::mem::size_of::<MarkULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 #[derive(Copy, Clone, Debug)]
 #[repr(u8)]

@@ -58,6 +58,8 @@ unsafe impl tessera::ule::ULE for PointULE {
     }
 }
 
+const _: () = ::core::assert!(::core::mem::size_of::<PointULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+
 impl core::cmp::PartialOrd for PointULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
         Some(self.cmp(other))
@@ -126,6 +128,8 @@ unsafe impl tessera::ule::ULE for PairULE {
         Ok(())
     }
 }
+
+const _: () = ::core::assert!(::core::mem::size_of::<PairULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 impl core::cmp::PartialOrd for PairULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
@@ -198,6 +202,8 @@ unsafe impl tessera::ule::ULE for UnitULE {
         Ok(())
     }
 }
+
+const _: () = ::core::assert!(::core::mem::size_of::<UnitULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 impl core::cmp::PartialOrd for UnitULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {

@@ -35,6 +35,8 @@ pub mod outer {
         }
     }
 
+    const _: () = ::core::assert!(::core::mem::size_of::<Code>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+
     impl tessera::ule::AsULE for Code {
         type ULE = CodeULE;
         fn to_unaligned(self) -> Self::ULE {
@@ -88,6 +90,8 @@ pub mod outer {
             Ok(())
         }
     }
+
+    const _: () = ::core::assert!(::core::mem::size_of::<CodeULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
     impl core::cmp::PartialOrd for CodeULE {
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {

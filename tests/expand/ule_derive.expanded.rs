@@ -43,6 +43,8 @@ unsafe impl tessera::ule::ULE for Packed {
     }
 }
 
+const _: () = ::core::assert!(::core::mem::size_of::<Packed>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+
 #[derive(Copy, Clone)]
 #[repr(packed, C)]
 struct Pair(u8, tessera::ule::CharULE);
@@ -76,6 +78,8 @@ unsafe impl tessera::ule::ULE for Pair {
     }
 }
 
+const _: () = ::core::assert!(::core::mem::size_of::<Pair>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+
 #[derive(Copy, Clone)]
 #[repr(transparent)]
 pub(crate) struct Wrapper(bool);
@@ -102,3 +106,5 @@ unsafe impl tessera::ule::ULE for Wrapper {
         Ok(())
     }
 }
+
+const _: () = ::core::assert!(::core::mem::size_of::<Wrapper>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
