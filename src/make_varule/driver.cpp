@@ -27,6 +27,8 @@ constexpr std::string_view kNotStructError = "#[make_varule] must be applied to 
 constexpr std::string_view kNoFieldsError = "#[make_varule] must be applied to a struct with at least one field";
 constexpr std::string_view kTupleTailError =
     "#[make_varule] requires its unsized fields to be at the end for tuple structs";
+constexpr std::string_view kTailNameClashError =
+    "#[make_varule] names the companion field holding several unsized fields `unsized_fields`; rename this field";
 
 Error error_at(std::string_view message, SpanRange span) { return Error{std::string(message), span}; }
 
@@ -78,6 +80,12 @@ Result<FieldSplit> split_fields(const std::vector<Field>& fields, const std::vec
   const UnsizedField& first = split.unsized.front();
   if (first.field.index != fields.size() - split.unsized.size() && !first.field.is_named())
     return error_at(kTupleTailError, first.field.field->span);
+  // With several unsized fields the companion declares `unsized_fields` beside
+  // the sized fields, so a sized field of that name would be declared twice.
+  if (split.unsized.size() > 1)
+    for (const FieldInfo& sized : split.sized)
+      if (sized.is_named() && *sized.field->name == "unsized_fields")
+        return error_at(kTailNameClashError, sized.field->span);
   return split;
 }
 

@@ -30,11 +30,13 @@ TokenStream eq_impls(const Ident& ule_name) {
   return tpl.expand({{"ule_name", ule_name}});
 }
 
+// `Ord::cmp` is called by its path: a companion with several unsized fields
+// has a getter per field, and one named `cmp` would shadow the method.
 TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
       impl core::cmp::PartialOrd for #ule_name {
           fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-              Some(self.cmp(other))
+              Some(core::cmp::Ord::cmp(self, other))
           }
       }
       impl core::cmp::Ord for #ule_name {

@@ -155,7 +155,7 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
     }
     impl core::cmp::PartialOrd for FooULE {
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(self.cmp(other))
+            Some(core::cmp::Ord::cmp(self, other))
         }
     }
     impl core::cmp::Ord for FooULE {
@@ -498,6 +498,10 @@ TEST(MakeVarule, StructShapeErrors) {
        "#[make_varule] requires its unsized fields to be at the end for tuple structs", "Cow<'a, str>"},
       {"struct Foo<'a>(u8, pub &'a str, u32, Vec<u8>);",
        "#[make_varule] requires its unsized fields to be at the end for tuple structs", "pub &'a str"},
+      {"struct Foo<'a> { pub unsized_fields: u8, a: &'a str, b: Vec<u8> }",
+       "#[make_varule] names the companion field holding several unsized fields `unsized_fields`; rename this "
+       "field",
+       "pub unsized_fields: u8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

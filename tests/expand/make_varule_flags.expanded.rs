@@ -96,7 +96,7 @@ unsafe impl tessera::ule::VarULE for RecordULE {
 
 impl core::cmp::PartialOrd for RecordULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 

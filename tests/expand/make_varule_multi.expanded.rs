@@ -124,7 +124,7 @@ unsafe impl tessera::ule::VarULE for EntryULE {
 
 impl core::cmp::PartialOrd for EntryULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 
@@ -266,7 +266,7 @@ unsafe impl tessera::ule::VarULE for RowULE {
 
 impl core::cmp::PartialOrd for RowULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 

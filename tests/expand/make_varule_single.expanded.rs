@@ -97,7 +97,7 @@ unsafe impl tessera::ule::VarULE for PersonULE {
 
 impl core::cmp::PartialOrd for PersonULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 
@@ -210,7 +210,7 @@ unsafe impl tessera::ule::VarULE for ListULE {
 
 impl core::cmp::PartialOrd for ListULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 
@@ -332,7 +332,7 @@ unsafe impl tessera::ule::VarULE for LabelULE {
 
 impl core::cmp::PartialOrd for LabelULE {
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(self.cmp(other))
+        Some(core::cmp::Ord::cmp(self, other))
     }
 }
 
