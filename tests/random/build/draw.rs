@@ -16,6 +16,7 @@ pub struct Knobs {
 /// Field names: ordinary ones, raw identifiers, and names of locals and
 /// methods that the generated code uses itself.
 const NAMES: &[&str] = &[
+    "cmp",
     "a",
     "b",
     "c",
@@ -55,7 +56,8 @@ const NAMES: &[&str] = &[
 ];
 
 /// Names whose use is known to break the generated code.
-const FAULTY_NAMES: &[&str] = &["cmp", "unsized_fields"];
+// Refused by #[make_varule] with a compile error beside several unsized fields.
+const FAULTY_NAMES: &[&str] = &["unsized_fields"];
 
 const VIS: &[&str] = &["", "pub ", "pub(crate) ", "pub(in crate) ", "pub(self) "];
 
@@ -288,7 +290,7 @@ impl<'r> Drawer<'r> {
                 Field { name, vis, ty }
             })
             .collect();
-        // A companion without bytes is a known fault; give it one byte.
+        // A companion without bytes is refused at compile time; give it one byte.
         let size: usize = fields.iter().map(|f| self.defs.sized_size(&f.ty)).sum();
         if size == 0 && !self.knobs.known_faults {
             fields[0].ty = Fixed::Int(Int::U8);

@@ -6,8 +6,9 @@
 //! * `TESSERA_RANDOM_SEED`: the seed (default 1);
 //! * `TESSERA_RANDOM_TYPES`: how many types to draw (default 40);
 //! * `TESSERA_RANDOM_VALUES`: random values checked per type (default 6);
-//! * `TESSERA_RANDOM_KNOWN_FAULTS`: `1` also draws constructs that hit
-//!   faults already reported (default 0).
+//! * `TESSERA_RANDOM_KNOWN_FAULTS`: `1` also draws constructs the macros
+//!   refuse with a compile error (zero-sized companions, a sized field named
+//!   `unsized_fields` beside several unsized ones), so the build fails (default 0).
 
 mod checks;
 mod defs;
