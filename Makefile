@@ -100,3 +100,10 @@ stress: deps $(CARGO_CONFIG)
 	$(ASAN_CARGO) test -p tessera -p tessera-e2e --tests $(ASAN_TARGET) -j $(JOBS) -- --exact --skip ui
 	TESSERA_RANDOM_SEED=$(STRESS_SEED) TESSERA_RANDOM_TYPES=100 TESSERA_RANDOM_VALUES=6 \
 	  $(ASAN_CARGO) test -p tessera-random --test random $(ASAN_TARGET) -j $(JOBS)
+
+# `make bench`: what the macros cost a user's build and run time (bench/README.md).
+# BENCH_ARGS passes options to bench/run.py, e.g. BENCH_ARGS="--reps 5".
+.PHONY: bench
+bench: deps $(CARGO_CONFIG)
+	@./bench/install-deps
+	python3 bench/run.py $(BENCH_ARGS)

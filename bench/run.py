@@ -30,6 +30,8 @@ def main():
                    help="repetitions of every timed command (default 2, env BENCH_REPS)")
     p.add_argument("--build-reps", type=int, default=None,
                    help="repetitions of the clean builds (default: --reps)")
+    p.add_argument("--stable-check", action="store_true",
+                   help="also time stable `cargo check` of every expansion crate (adds about half the section's time)")
     p.add_argument("--sizes", default="500,2000", help="item counts of the expansion crates")
     p.add_argument("--sections", default=",".join(SECTIONS), help="comma-separated subset of " + ",".join(SECTIONS))
     p.add_argument("--scratch", default=os.path.join(REPO, "build-bench-scratch"),
@@ -79,9 +81,11 @@ def measure(args, raw):
     if "expansion" in sections:
         sizes = [int(s) for s in args.sizes.split(",")]
         note_load("expansion")
-        results["expansion"] = expansion.measure(args.scratch, sizes, args.reps, tools)
+        results["expansion"] = expansion.measure(args.scratch, sizes, args.reps, tools, args.stable_check)
         results["decode_modes"] = {"n": min(sizes), "samples": expansion.decode_modes(
             args.scratch, min(sizes), args.reps, os.path.join(args.scratch, "expand", "table.bin"))}
+        results["generated"] = expansion.generated_sizes(args.scratch, min(sizes),
+                                                         os.path.join(args.scratch, "expand", "table.bin"))
     if "clean" in sections:
         note_load("clean")
         results["clean"] = clean_build.measure(args.scratch, build_reps)

@@ -118,7 +118,8 @@ def bare_compiles(scratch, reps):
     with ThreadPoolExecutor(8) as pool:
         lines = dict(zip(sources, pool.map(lambda s: preprocessed_lines(os.path.join(REPO, s)), sources)))
     return {"cases": {k: summary(v) for k, v in cases.items()}, "preprocessed_lines": lines,
-            "std_headers": std_headers(), "unity_lines": preprocessed_lines(whole)}
+            "std_headers": std_headers(), "unity_lines": preprocessed_lines(whole),
+            "std_headers_lines": preprocessed_lines(headers)}
 
 
 def unity_crate(scratch, name, chunks):

@@ -118,7 +118,10 @@ def time_passes_once(lib, e):
     return float(m.group(1)), seconds, float(total.group(1)) if total else None
 
 
-def measure(scratch, sizes, reps, tools):
+def measure(scratch, sizes, reps, tools, stable_check):
+    """Every variant once per repetition: the nightly check with -Z
+    time-passes (its wall time and expand_crate) and, with `stable_check`,
+    the stable `cargo check` before it."""
     libs, table = prepare(scratch, sizes, tools)
     e = env(scratch, table)
     check = {k: [] for k in libs}
@@ -128,20 +131,23 @@ def measure(scratch, sizes, reps, tools):
         for n in sizes:
             for variant in VARIANTS:
                 key = (variant, n)
-                check[key].append(check_once(libs[key], e))
+                if stable_check:
+                    check[key].append(check_once(libs[key], e))
                 exp, wall, _ = time_passes_once(libs[key], e)
                 expand[key].append(exp)
                 nightly_wall[key].append(wall)
-                log("expansion rep %d %s N=%d: check %.2f s, expand_crate %.3f s" % (
-                    rep + 1, variant, n, check[key][-1], exp))
+                log("expansion rep %d %s N=%d: check %s, nightly check %.2f s, expand_crate %.3f s" % (
+                    rep + 1, variant, n, "%.2f s" % check[key][-1] if stable_check else "-", wall, exp))
     sizes_of = {"%s-%d" % k: os.path.getsize(lib) for k, lib in libs.items()}
-    return {
+    out = {
         "sizes": list(sizes),
-        "check": {"%s-%d" % k: v for k, v in check.items()},
         "expand_crate": {"%s-%d" % k: v for k, v in expand.items()},
         "nightly_wall": {"%s-%d" % k: v for k, v in nightly_wall.items()},
         "source_bytes": sizes_of,
     }
+    if stable_check:
+        out["check"] = {"%s-%d" % k: v for k, v in check.items()}
+    return out
 
 
 def per_item(samples, variant, baseline, n):
@@ -152,10 +158,10 @@ def per_item(samples, variant, baseline, n):
 
 
 def decode_modes(scratch, n, reps, table):
-    """The bridge crate handing its tokens to rustc one tree at a time and
-    as text; the per-group way is the `bridge` variant itself."""
+    """The bridge crate handing its tokens to rustc one tree at a time, as
+    text, and not at all; the per-group way is the `bridge` variant itself."""
     lib = os.path.join(crate_dir(scratch, "bridge", n), "src", "lib.rs")
-    out = {"single": [], "text": []}
+    out = {"single": [], "text": [], "empty": []}
     for _ in range(reps):
         for mode in out:
             e = env(scratch, table)
@@ -163,3 +169,22 @@ def decode_modes(scratch, n, reps, table):
             exp, _, _ = time_passes_once(lib, e)
             out[mode].append(exp)
     return out
+
+
+GENERATED = (("ours", "plain"), ("serde", "serde_plain"), ("zerocopy", "zerocopy_plain"),
+             ("bytecheck", "bytecheck_plain"))
+
+
+def generated_sizes(scratch, n, table):
+    """Bytes of rustc's own pretty-printed expansion (`-Z unpretty=expanded`)
+    of each crate, so that every macro's output is measured the same way."""
+    e = nightly(env(scratch, table))
+    out = {}
+    for pair in GENERATED:
+        for variant in pair:
+            d = crate_dir(scratch, variant, n)
+            touch(os.path.join(d, "src", "lib.rs"))
+            _, text, _ = run(["cargo", "+nightly", "rustc", "--offline", "-q", "--lib", "--profile", "check", "--",
+                              "-Z", "unpretty=expanded"], cwd=d, env=e)
+            out[variant] = len(text.encode())
+    return {"n": n, "bytes": out}

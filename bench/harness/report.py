@@ -123,23 +123,33 @@ def expansion_section(r):
              "field counts; `AsBytes` on the enum; it has no bool, char or variable-length fields), "
              "`bytecheck` 0.6 (`CheckBytes` on `repr(C)` structs with the same fields, the variable-length "
              "ones as `u32`; the enum as is).", "",
-             "`cargo check`: stable, wall time after touching lib.rs (dependencies built, "
-             "`CARGO_INCREMENTAL=0`). `expand_crate`: `cargo +nightly rustc --profile check -- -Z "
-             "time-passes`. Per item: (variant − its baseline) / N, paired by repetition, µs.", ""]
+             "Each crate is rebuilt after touching its lib.rs, dependencies already built, `CARGO_INCREMENTAL=0`. "
+             "Nightly check: wall time of `cargo +nightly rustc --profile check -- -Z time-passes` (a `cargo "
+             "check` of the crate on nightly), whose `expand_crate` line is the last column; stable cargo check "
+             "(with `--stable-check`): wall time of `cargo check`. Per item: (variant − its baseline) / N, paired "
+             "by repetition, µs.", ""]
+    stable = "check" in e
     for n in e["sizes"]:
-        lines += ["### N = %d" % n, "",
-                  "| variant | source KiB | cargo check, s | expand_crate, s |", "|---|---|---|---|"]
+        lines += ["### N = %d" % n, ""]
+        head = "| variant | source KiB |%s nightly check (time-passes run), s | expand_crate, s |" % (
+            " stable cargo check, s |" if stable else "")
+        lines += [head, "|" + "---|" * (head.count("|") - 1)]
         for v in ("ours", "pasted", "bridge", "plain", "serde", "serde_plain", "zerocopy", "zerocopy_plain",
                   "bytecheck", "bytecheck_plain"):
             key = "%s-%d" % (v, n)
-            lines.append("| %s | %.0f | %s | %s |" % (v, e["source_bytes"][key] / 1024, fmt_s(summary(e["check"][key])),
-                                                   fmt_s(summary(e["expand_crate"][key]), 3)))
-        lines += ["", "| per item, µs | baseline | cargo check | expand_crate |", "|---|---|---|---|"]
+            cells = ["%.0f" % (e["source_bytes"][key] / 1024)]
+            if stable:
+                cells.append(fmt_s(summary(e["check"][key])))
+            cells += [fmt_s(summary(e["nightly_wall"][key])), fmt_s(summary(e["expand_crate"][key]), 3)]
+            lines.append("| %s | %s |" % (v, " | ".join(cells)))
+        head = "| per item, µs | baseline |%s nightly check | expand_crate |" % (" stable cargo check |" if stable else "")
+        lines += ["", head, "|" + "---|" * (head.count("|") - 1)]
         pairs = [("ours", "pasted"), ("ours", "plain"), ("bridge", "pasted"), ("pasted", "plain"),
                  ("serde", "serde_plain"), ("zerocopy", "zerocopy_plain"), ("bytecheck", "bytecheck_plain")]
         for v, b in pairs:
-            lines.append("| %s | %s | %s | %s |" % (v, b, fmt_s(per_item(e["check"], v, b, n), 0),
-                                                  fmt_s(per_item(e["expand_crate"], v, b, n), 0)))
+            cells = [fmt_s(per_item(e["check"], v, b, n), 0)] if stable else []
+            cells += [fmt_s(per_item(e["nightly_wall"], v, b, n), 0), fmt_s(per_item(e["expand_crate"], v, b, n), 0)]
+            lines.append("| %s | %s | %s |" % (v, b, " | ".join(cells)))
         lines += ["", "Ratios of the per-item expand_crate cost (ours against its pasted expansion), paired by "
                   "repetition:", "", "| ours over | ratio | target |", "|---|---|---|"]
         ours = per_item_samples(e["expand_crate"], "ours", "pasted", n)
@@ -155,13 +165,30 @@ def expansion_section(r):
                   "The bridge crate on the N = %d crate, `expand_crate` in seconds, by `TESSERA_BRIDGE_DECODE`: "
                   "`group` builds each group's stream from a `Vec<TokenTree>` (what host/rustc/lib.rs does; "
                   "the `bridge` samples above), `single` appends every tree to its stream on its own, `text` "
-                  "hands rustc the printed expansion in one `parse` (spans lost: a bound, not an option)." % d["n"],
+                  "hands rustc the printed expansion in one `parse` (spans lost: a bound, not an option), `empty` "
+                  "returns nothing (the walk over the input and the call alone; attribute macros then drop their "
+                  "item, so rustc has less to do than in `pasted`, and the difference can be negative)." % d["n"],
                   "", "| mode | expand_crate, s | per item over `pasted`, µs |", "|---|---|---|"]
         base = e["expand_crate"]["pasted-%d" % d["n"]]
         modes = dict(group=e["expand_crate"]["bridge-%d" % d["n"]], **d["samples"])
         for mode, samples in modes.items():
             per = summary([(x - y) / d["n"] * 1e6 for x, y in zip(samples, base)])
             lines.append("| %s | %s | %s |" % (mode, fmt_s(summary(samples), 3), fmt_s(per, 0)))
+        lines.append("")
+    if "generated" in r:
+        g = r["generated"]
+        n = g["n"]
+        lines += ["### Generated code per item", "",
+                  "Bytes of rustc's pretty-printed expansion (`-Z unpretty=expanded`) of the N = %d crates, the "
+                  "variant's minus its baseline's, divided by N; and the per-item `expand_crate` cost above per "
+                  "KiB of it." % n, "", "| macro | baseline | bytes per item | expand_crate µs per KiB |",
+                  "|---|---|---|---|"]
+        for v, b in (("ours", "plain"), ("serde", "serde_plain"), ("zerocopy", "zerocopy_plain"),
+                     ("bytecheck", "bytecheck_plain")):
+            per = (g["bytes"][v] - g["bytes"][b]) / n
+            base = "pasted" if v == "ours" else b
+            cost = med(per_item_samples(e["expand_crate"], v, base, n))
+            lines.append("| %s | %s | %.0f | %.0f |" % (v, b, per, cost / (per / 1024) if per > 0 else float("nan")))
         lines.append("")
     return lines
 
@@ -213,6 +240,9 @@ def runtime_section(r):
         s = {"median": c["median_ns"], "min": c["min_ns"], "max": c["max_ns"]}
         lines.append("| %s | %d | %s | %.2f |" % (labels.get(name, name), c["bytes"], fmt_s(s, 1),
                                                  c["bytes"] / c["median_ns"]))
+    lines += ["", "The first two take the same constant time whatever the length (the generated validation of "
+              "fields without invalid bit patterns compiles down to the length check), so their bytes/s only "
+              "restate that."]
     if "plain_fields" in cases and "length_check" in cases:
         rate = (cases["length_check"]["median_ns"] / cases["plain_fields"]["median_ns"])
         lines += ["", "Target: fields without invalid bit patterns validate at >= 0.9× the bare length check's "
@@ -237,11 +267,13 @@ def analysis_section(r):
     for c in comps:
         lines.append("| %s | %.2f | %s |" % (c["source"], c["seconds"], b["preprocessed_lines"].get(c["source"], "?")))
     hdr = b["cases"]["std headers only -O2"]["median"]
+    hdr_lines = (" (%d preprocessed lines)" % b["std_headers_lines"]) if "std_headers_lines" in b else ""
     lines += ["",
-              "Standard headers the core includes (%d): %s. A TU of only those headers takes %.2f s at -O2, so "
-              "%d TUs spend about %.1f s (%.0f%% of the compiler time above) on them alone." % (
-                  len(b["std_headers"]), ", ".join("`<%s>`" % h for h in b["std_headers"]), hdr, len(comps),
-                  hdr * len(comps), 100 * hdr * len(comps) / total if total else 0),
+              "Standard headers the core includes (%d): %s. A TU of only those headers%s takes %.2f s at -O2; "
+              "every TU includes a subset of them, so %d TUs spend at most about %.1f s (%.0f%% of the compiler "
+              "time above) on them." % (
+                  len(b["std_headers"]), ", ".join("`<%s>`" % h for h in b["std_headers"]), hdr_lines, hdr,
+                  len(comps), hdr * len(comps), 100 * hdr * len(comps) / total if total else 0),
               "",
               "Bare compiles (nothing else of ours running), seconds; the whole core as one unity TU has %d "
               "preprocessed lines:" % b["unity_lines"], "", "| compile | seconds |", "|---|---|"]

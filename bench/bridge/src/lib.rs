@@ -11,7 +11,9 @@
 //!   collected from a `Vec<TokenTree>`;
 //! - `single`: every tree appended to its stream on its own (`extend` with
 //!   one tree);
-//! - `text`: the printed expansion parsed by rustc in one call (no spans).
+//! - `text`: the printed expansion parsed by rustc in one call (no spans);
+//! - `empty`: nothing at all (the input walk alone; attribute macros then
+//!   remove their item).
 
 extern crate proc_macro;
 
@@ -48,6 +50,7 @@ enum Mode {
     Group,
     Single,
     Text,
+    Empty,
 }
 
 fn mode() -> Mode {
@@ -55,6 +58,7 @@ fn mode() -> Mode {
     *MODE.get_or_init(|| match std::env::var("TESSERA_BRIDGE_DECODE").as_deref() {
         Ok("single") => Mode::Single,
         Ok("text") => Mode::Text,
+        Ok("empty") => Mode::Empty,
         _ => Mode::Group,
     })
 }
@@ -107,6 +111,7 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
         .unwrap_or_else(|| panic!("tessera-bridge: `{}` is not in the expansion table", name));
     match mode() {
         Mode::Text => entry.text.parse().expect("the printed expansion lexes"),
+        Mode::Empty => TokenStream::new(),
         m => Decoder {
             bytes: entry.wire,
             pos: 0,
