@@ -6,11 +6,10 @@
 // Output (binary, little-endian): "TBT1", u32 count, then per request
 // u32 len + name, u32 len + the core's answer in the wire format,
 // u32 len + the answer printed as Rust text.
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,9 @@ bool parse_request(const std::string& line, Request& out) {
     start = tab + 1;
   }
   parts.push_back(line.substr(start));
-  out.macro_index = static_cast<std::uint32_t>(std::stoul(parts[0]));
+  const std::string& index = parts[0];
+  auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), out.macro_index);
+  if (ec != std::errc() || end != index.data() + index.size()) return false;
   out.name = parts[1];
   out.attr = parts[2];
   out.item = parts[3];
