@@ -4,17 +4,17 @@
 // Every node keeps the tokens it was parsed from (or enough of them) so that
 // printing it re-emits exactly what was written. Attribute lists are plain
 // vectors so that helper attributes can be removed in place; printing an item
-// re-emits what remains. Child types are held by unique_ptr, so references to
-// nodes stay valid while the item lives (generators borrow them).
+// re-emits what remains. Child types are held by Box (an owning pointer), so
+// references to nodes stay valid while the item lives (generators borrow them).
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/box.h"
 #include "host/diagnostics.h"
 #include "host/tokens.h"
 
@@ -46,9 +46,9 @@ struct Attribute {
   Path path;
   ArgsKind args_kind = ArgsKind::None;
   Delimiter args_delimiter = Delimiter::None;  // Delimited
-  TokenStream args;      // Delimited: the tokens inside the delimiters; NameValue: the value tokens
+  TokenStream args;              // Delimited: the tokens inside the delimiters; NameValue: the value tokens
   SpanId args_span = kCallSite;  // Delimited: the group's span
-  TokenStream tokens;    // the whole attribute, `#` and the bracket group, as written
+  TokenStream tokens;            // the whole attribute, `#` and the bracket group, as written
   SpanRange span;
 };
 
@@ -62,7 +62,7 @@ struct Type;
 struct GenericArgument {
   enum class Kind { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
   Kind kind = Kind::Type;
-  std::unique_ptr<Type> type;  // Kind::Type
+  Box<Type> type;  // Kind::Type
   TokenStream tokens;
 };
 
@@ -70,14 +70,14 @@ struct PathSegment {
   enum class ArgsKind { None, AngleBracketed, Parenthesized };
   Ident ident;
   ArgsKind args_kind = ArgsKind::None;
-  std::vector<GenericArgument> args;          // AngleBracketed
-  std::vector<std::unique_ptr<Type>> inputs;  // Parenthesized
-  std::unique_ptr<Type> output;               // Parenthesized, `-> T` when present
+  std::vector<GenericArgument> args;  // AngleBracketed
+  std::vector<Box<Type>> inputs;      // Parenthesized
+  Box<Type> output;                   // Parenthesized, `-> T` when present
 };
 
 struct QSelf {
-  std::unique_ptr<Type> type;  // the `T` of `<T as Trait>::X`
-  std::size_t position = 0;    // number of leading segments that belong to the trait (0 without `as`)
+  Box<Type> type;            // the `T` of `<T as Trait>::X`
+  std::size_t position = 0;  // number of leading segments that belong to the trait (0 without `as`)
 };
 
 struct TypePath {
@@ -108,25 +108,25 @@ struct Type {
   TokenStream tokens;  // exactly as written
   SpanRange span;
 
-  TypePath path;                      // Path
-  std::unique_ptr<Type> elem;         // Reference, Slice, Array, Ptr, Paren, Group
-  TokenStream lifetime;               // Reference: `'a` when present
-  bool mut_ = false;                  // Reference, Ptr
-  std::vector<std::unique_ptr<Type>> elems;  // Tuple
-  TokenStream len;                    // Array: the length expression
+  TypePath path;                 // Path
+  Box<Type> elem;                // Reference, Slice, Array, Ptr, Paren, Group
+  TokenStream lifetime;          // Reference: `'a` when present
+  bool mut_ = false;             // Reference, Ptr
+  std::vector<Box<Type>> elems;  // Tuple
+  TokenStream len;               // Array: the length expression
 };
 
 struct GenericParam {
   enum class Kind { Lifetime, Type, Const };
   Kind kind = Kind::Type;
   std::vector<Attribute> attrs;
-  Ident name;            // for a lifetime: the identifier after the quote
-  TokenStream lifetime;  // Lifetime: `'a` (quote and identifier)
-  bool colon = false;    // a `:` follows the name (even with nothing after it)
-  TokenStream bounds;    // tokens after the `:`, up to a default or the end
-  std::unique_ptr<Type> const_type;  // Const
-  TokenStream default_value;         // tokens after `=`, when present
-  TokenStream tokens;    // the whole parameter as written
+  Ident name;                 // for a lifetime: the identifier after the quote
+  TokenStream lifetime;       // Lifetime: `'a` (quote and identifier)
+  bool colon = false;         // a `:` follows the name (even with nothing after it)
+  TokenStream bounds;         // tokens after the `:`, up to a default or the end
+  Box<Type> const_type;       // Const
+  TokenStream default_value;  // tokens after `=`, when present
+  TokenStream tokens;         // the whole parameter as written
   SpanRange span;
 };
 
@@ -148,7 +148,7 @@ struct Field {
   Visibility vis;
   std::optional<Ident> name;  // absent for a tuple field
   Type ty;
-  SpanRange span;  // from the first attribute (or visibility, name, type) to the type's last token
+  SpanRange span;                  // from the first attribute (or visibility, name, type) to the type's last token
   std::optional<TokenTree> colon;  // the `:` after the name, as written (printing makes one if absent)
   std::optional<TokenTree> comma;  // the `,` that followed the field, as written
 };
@@ -188,8 +188,8 @@ struct Item {
   Ident keyword;  // `struct`, `enum` or `union`
   Ident name;
   Generics generics;
-  Fields fields;                  // Struct, Union
-  std::vector<Variant> variants;  // Enum
+  Fields fields;                     // Struct, Union
+  std::vector<Variant> variants;     // Enum
   SpanId variants_span = kCallSite;  // Enum: the brace group
   bool variants_trailing_comma = false;
   std::optional<TokenTree> semi;  // Struct with tuple or unit fields

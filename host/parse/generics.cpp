@@ -32,7 +32,7 @@ Status parse_const_param(Cursor& c, GenericParam& out) {
   if (!c.is_single_colon()) return c.error("expected `:`");
   c.bump();
   out.colon = true;
-  out.const_type = std::make_unique<Type>();
+  out.const_type = Box<Type>::make();
   TESSERA_TRY(parse_type(c, false, *out.const_type));
   if (c.eat_punct('=')) {
     const TokenTree* value = c.position();

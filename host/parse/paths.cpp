@@ -19,7 +19,7 @@ Status parse_parenthesized_args(Cursor& c, PathSegment& seg) {
   seg.args_kind = PathSegment::ArgsKind::Parenthesized;
   Cursor in = c.enter(c.bump());
   while (!in.eof()) {
-    auto input = std::make_unique<Type>();
+    auto input = Box<Type>::make();
     TESSERA_TRY(parse_type(in, true, *input));
     seg.inputs.push_back(std::move(input));
     if (in.eof()) break;
@@ -27,7 +27,7 @@ Status parse_parenthesized_args(Cursor& c, PathSegment& seg) {
   }
   if (c.is_arrow()) {
     c.bump(2);
-    seg.output = std::make_unique<Type>();
+    seg.output = Box<Type>::make();
     TESSERA_TRY(parse_type(c, false, *seg.output));
   }
   return std::nullopt;
@@ -84,7 +84,7 @@ Status parse_generic_arg(Cursor& c, GenericArgument& out) {
     TESSERA_TRY(parse_const_arg(c));
     out.kind = Kind::Const;
   } else {
-    auto ty = std::make_unique<Type>();
+    auto ty = Box<Type>::make();
     TESSERA_TRY(parse_type(c, true, *ty));
     if (c.is_punct('=') && !c.is_punct('=', 1) && is_simple_binding_name(*ty)) {
       // `Item = T`, `Item<'a> = T`, `N = 3`
@@ -167,7 +167,7 @@ Status parse_type_path(Cursor& c, PathStyle style, TypePath& out) {
 Status parse_qualified_path(Cursor& c, PathStyle style, TypePath& out) {
   c.bump();  // `<`
   QSelf qself;
-  qself.type = std::make_unique<Type>();
+  qself.type = Box<Type>::make();
   TESSERA_TRY(parse_type(c, true, *qself.type));
   if (c.eat_ident("as")) {
     TESSERA_TRY(parse_type_path(c, PathStyle::Type, out));

@@ -9,8 +9,8 @@ namespace {
 
 using Kind = Type::Kind;
 
-Status parse_elem(Cursor& c, bool allow_plus, std::unique_ptr<Type>& out) {
-  out = std::make_unique<Type>();
+Status parse_elem(Cursor& c, bool allow_plus, Box<Type>& out) {
+  out = Box<Type>::make();
   return parse_type(c, allow_plus, *out);
 }
 
@@ -59,7 +59,7 @@ Status parse_tuple_or_paren(Cursor& c, Type& out) {
   Cursor in = c.enter(c.bump());
   out.kind = Kind::Tuple;
   if (in.eof()) return std::nullopt;
-  std::unique_ptr<Type> first;
+  Box<Type> first;
   TESSERA_TRY(parse_elem(in, true, first));
   if (in.eof()) {
     out.kind = Kind::Paren;
@@ -69,7 +69,7 @@ Status parse_tuple_or_paren(Cursor& c, Type& out) {
   out.elems.push_back(std::move(first));
   while (in.eat_punct(',')) {
     if (in.eof()) return std::nullopt;
-    std::unique_ptr<Type> elem;
+    Box<Type> elem;
     TESSERA_TRY(parse_elem(in, true, elem));
     out.elems.push_back(std::move(elem));
   }
