@@ -11,14 +11,18 @@
 namespace tessera {
 namespace {
 
-// Expansions create and drop thousands of small streams, so blocks of the
-// small capacities are recycled through per-thread free lists instead of
-// going back to the allocator each time. Capacities up to kLargestClass are
-// rounded up to a power of two (at least kSmallestClass), one list each.
+// Expansions create and drop thousands of small streams, and each call
+// builds and drops a few large ones (its output), so blocks are recycled
+// through per-thread free lists instead of going back to the allocator each
+// time, which for large blocks would also hand memory back to the system and
+// fault it in again. Capacities up to kLargestClass are rounded up to a power
+// of two (at least kSmallestClass), one list each.
 constexpr std::size_t kSmallestClass = 4;
-constexpr std::size_t kLargestClass = 128;
-constexpr std::size_t kClasses = 6;        // 4, 8, 16, 32, 64, 128
-constexpr std::size_t kKeptPerClass = 32;  // blocks kept per list at most
+constexpr std::size_t kLargestClass = 8192;
+constexpr std::size_t kClasses = 12;  // 4, 8, ..., 8192
+
+// Blocks kept per list at most: many small ones, a couple of large ones.
+constexpr std::uint32_t kept_per_class(std::size_t cls) { return (kSmallestClass << cls) <= 128 ? 32 : 2; }
 
 std::size_t class_of(std::size_t capacity) {
   return capacity <= kSmallestClass ? 0 : static_cast<std::size_t>(std::bit_width(capacity - 1)) - 2;
@@ -44,7 +48,7 @@ struct FreeListsCleanup {
         free_lists.heads[c] = head->next;
         ::operator delete(head);
       }
-      free_lists.counts[c] = kKeptPerClass;  // blocks freed later in this thread go straight back
+      free_lists.counts[c] = kept_per_class(c);  // blocks freed later in this thread go straight back
     }
   }
 };
@@ -62,7 +66,7 @@ void* take_block(std::size_t cls) {
 // False when the list is full; the caller frees the block itself.
 bool keep_block(void* block, std::size_t cls) {
   FreeLists& lists = free_lists;
-  if (lists.counts[cls] == kKeptPerClass) return false;
+  if (lists.counts[cls] >= kept_per_class(cls)) return false;
   if (!lists.cleanup_armed) {
     lists.cleanup_armed = true;
     free_lists_cleanup.armed = true;  // registers the cleanup for this thread
