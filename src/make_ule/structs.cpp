@@ -3,6 +3,7 @@
 // the optional ordering and hashing implementations.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,22 +38,20 @@ TokenStream companion_struct(const Ident& ule_name, const Item& item, const Fiel
                      {"semi", semi_for(data)}});
 }
 
-// `#setter <#ty as tessera::ule::AsULE>::to_unaligned(self.#accessor)` per field.
-TokenStream to_unaligned_inits(const std::vector<FieldInfo>& fields, const Fields& data) {
-  static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::to_unaligned(self.#accessor))");
+// `#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor)` per field,
+// in the brackets of the struct's kind.
+TokenStream conversion_inits(const std::vector<FieldInfo>& fields, const Fields& data, std::string_view method,
+                             std::string_view value) {
+  static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor))");
+  const TokenTree method_ident = make_ident(method);
+  const TokenTree value_ident = make_ident(value);
   std::vector<TokenStream> inits;
   for (const FieldInfo& f : fields) {
-    inits.push_back(tpl.expand({{"setter", f.setter()}, {"ty", f.field->ty}, {"accessor", f.accessor}}));
-  }
-  return wrap_field_inits(inits, data);
-}
-
-// `#setter <#ty as tessera::ule::AsULE>::from_unaligned(unaligned.#accessor)` per field.
-TokenStream from_unaligned_inits(const std::vector<FieldInfo>& fields, const Fields& data) {
-  static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::from_unaligned(unaligned.#accessor))");
-  std::vector<TokenStream> inits;
-  for (const FieldInfo& f : fields) {
-    inits.push_back(tpl.expand({{"setter", f.setter()}, {"ty", f.field->ty}, {"accessor", f.accessor}}));
+    inits.push_back(tpl.expand({{"setter", f.setter()},
+                                {"ty", f.field->ty},
+                                {"method", method_ident},
+                                {"value", value_ident},
+                                {"accessor", f.accessor}}));
   }
   return wrap_field_inits(inits, data);
 }
@@ -72,8 +71,8 @@ TokenStream as_ule_impl(const Ident& name, const Ident& ule_name, const std::vec
   )");
   return tpl.expand({{"name", name},
                      {"ule_name", ule_name},
-                     {"to_inits", to_unaligned_inits(fields, data)},
-                     {"from_inits", from_unaligned_inits(fields, data)}});
+                     {"to_inits", conversion_inits(fields, data, "to_unaligned", "self")},
+                     {"from_inits", conversion_inits(fields, data, "from_unaligned", "unaligned")}});
 }
 
 // Companion values compare as the user's values they convert back to.
