@@ -7,10 +7,12 @@
 //!
 //! `TESSERA_BRIDGE_DECODE` (read when the macros run) picks how the output
 //! is handed to rustc:
-//! - `group` (default): as the adapter does, one `TokenStream` per group,
-//!   collected from a `Vec<TokenTree>`;
-//! - `single`: every tree appended to its stream on its own (`extend` with
-//!   one tree);
+//! - `runs` (default): as the adapter does, every maximal run of call-site
+//!   trees parsed from text in one call, the other trees built one by one;
+//! - `group`: as the adapter did before, every tree built, one
+//!   `TokenStream` per group, collected from a `Vec<TokenTree>`;
+//! - `single`: every tree built and appended to its stream on its own
+//!   (`extend` with one tree);
 //! - `text`: the printed expansion parsed by rustc in one call (no spans);
 //! - `empty`: nothing at all (the input walk alone; attribute macros then
 //!   remove their item).
@@ -47,6 +49,7 @@ pub fn make_varule(attr: TokenStream, item: TokenStream) -> TokenStream {
 
 #[derive(Clone, Copy, PartialEq)]
 enum Mode {
+    Runs,
     Group,
     Single,
     Text,
@@ -56,10 +59,11 @@ enum Mode {
 fn mode() -> Mode {
     static MODE: OnceLock<Mode> = OnceLock::new();
     *MODE.get_or_init(|| match std::env::var("TESSERA_BRIDGE_DECODE").as_deref() {
+        Ok("group") => Mode::Group,
         Ok("single") => Mode::Single,
         Ok("text") => Mode::Text,
         Ok("empty") => Mode::Empty,
-        _ => Mode::Group,
+        _ => Mode::Runs,
     })
 }
 
@@ -105,14 +109,21 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
     let attr = encoder.encode(attr);
     let item = encoder.encode(item);
     std::hint::black_box((&attr, &item));
-    let name = encoder.name.unwrap_or_else(|| panic!("tessera-bridge: no struct or enum name in the input"));
+    let name = encoder
+        .name
+        .unwrap_or_else(|| panic!("tessera-bridge: no struct or enum name in the input"));
     let entry = table()
         .get(name.as_str())
         .unwrap_or_else(|| panic!("tessera-bridge: `{}` is not in the expansion table", name));
     match mode() {
         Mode::Text => entry.text.parse().expect("the printed expansion lexes"),
         Mode::Empty => TokenStream::new(),
-        m => Decoder {
+        Mode::Runs => {
+            let mut trees = Decoder::new(entry.wire, encoder.spans.len()).decode();
+            mark(&mut trees);
+            emit(&trees, &encoder.spans)
+        }
+        m => Rebuilder {
             bytes: entry.wire,
             pos: 0,
             spans: &encoder.spans,
@@ -122,7 +133,7 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
     }
 }
 
-// ---- from here on as in host/rustc/lib.rs ----
+// ---- from here on as in host/rustc/lib.rs, up to the former way below ----
 
 const TAG_END: u8 = 0;
 const TAG_IDENT: u8 = 1;
@@ -215,7 +226,409 @@ fn put_text(out: &mut Vec<u8>, text: &str) {
     out.extend_from_slice(text.as_bytes());
 }
 
+/// Reads the core's answer into trees. The core's encoder is trusted, but a
+/// malformed answer still ends in a clear panic, not in wrong tokens.
 struct Decoder<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+    span_count: usize,
+}
+
+impl<'a> Decoder<'a> {
+    fn new(bytes: &'a [u8], span_count: usize) -> Self {
+        Decoder {
+            bytes,
+            pos: 0,
+            span_count,
+        }
+    }
+
+    fn decode(mut self) -> Vec<Tree<'a>> {
+        // Enclosing groups: delimiter, span and the parent's trees so far.
+        let mut open: Vec<(Delimiter, Option<usize>, Vec<Tree<'a>>)> = Vec::new();
+        let mut current: Vec<Tree<'a>> = Vec::new();
+        loop {
+            match self.u8() {
+                TAG_END => break,
+                TAG_IDENT => {
+                    let span = self.span();
+                    let raw = match self.u8() {
+                        0 => false,
+                        1 => true,
+                        _ => self.malformed(),
+                    };
+                    let text = self.text();
+                    current.push(Tree::new(span, Kind::Ident { raw, text }));
+                }
+                TAG_PUNCT => {
+                    let span = self.span();
+                    let ch = char::from(self.u8());
+                    let joint = self.u8() == 1;
+                    current.push(Tree::new(span, Kind::Punct { ch, joint }));
+                }
+                TAG_LITERAL => {
+                    let span = self.span();
+                    let text = self.text();
+                    current.push(Tree::new(span, Kind::Literal(text)));
+                }
+                TAG_GROUP_OPEN => {
+                    let delimiter = match self.u8() {
+                        0 => Delimiter::Parenthesis,
+                        1 => Delimiter::Brace,
+                        2 => Delimiter::Bracket,
+                        3 => Delimiter::None,
+                        _ => self.malformed(),
+                    };
+                    let span = self.span();
+                    open.push((delimiter, span, mem::take(&mut current)));
+                }
+                TAG_GROUP_CLOSE => {
+                    let (delimiter, span, parent) = open.pop().unwrap_or_else(|| self.malformed());
+                    let inner = mem::replace(&mut current, parent);
+                    current.push(Tree::new(span, Kind::Group(delimiter, inner)));
+                }
+                _ => self.malformed(),
+            }
+        }
+        if !open.is_empty() || self.pos != self.bytes.len() {
+            self.malformed();
+        }
+        current
+    }
+
+    fn malformed(&self) -> ! {
+        panic!(
+            "tessera-bridge: malformed answer from the C++ core at byte {}",
+            self.pos
+        )
+    }
+
+    fn take(&mut self, n: usize) -> &'a [u8] {
+        let bytes: &'a [u8] = self.bytes;
+        match bytes.get(self.pos..self.pos.saturating_add(n)) {
+            Some(taken) => {
+                self.pos += n;
+                taken
+            }
+            None => self.malformed(),
+        }
+    }
+
+    fn u8(&mut self) -> u8 {
+        self.take(1)[0]
+    }
+
+    fn u32(&mut self) -> u32 {
+        let b = self.take(4);
+        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
+    }
+
+    fn text(&mut self) -> &'a str {
+        let len = self.u32() as usize;
+        let bytes = self.take(len);
+        std::str::from_utf8(bytes).unwrap_or_else(|_| self.malformed())
+    }
+
+    /// A span id as an index into the recorded spans; 0 and unknown ids are
+    /// the call site (`None`).
+    fn span(&mut self) -> Option<usize> {
+        let id = self.u32() as usize;
+        id.checked_sub(1).filter(|&i| i < self.span_count)
+    }
+}
+
+// ---- handing the answer to rustc ----
+//
+// Building a token tree by tree costs rustc far more than lexing the same
+// tokens from text, but text gives every token the call-site span. Most of
+// the core's tokens have that span anyway, so each maximal run of call-site
+// trees that text expresses exactly is parsed in one call; the other trees
+// (user spans, invisible groups, rare forms) are built one by one, and a
+// group that holds any of them is built around its contents' own runs.
+
+/// One tree of the answer; its text stays in the core's buffer.
+struct Tree<'a> {
+    /// Index into the recorded spans; `None` is the call site.
+    span: Option<usize>,
+    kind: Kind<'a>,
+    /// Part of a text run (decided by `mark`).
+    in_text: bool,
+}
+
+enum Kind<'a> {
+    Ident { raw: bool, text: &'a str },
+    Punct { ch: char, joint: bool },
+    Literal(&'a str),
+    Group(Delimiter, Vec<Tree<'a>>),
+}
+
+impl<'a> Tree<'a> {
+    fn new(span: Option<usize>, kind: Kind<'a>) -> Self {
+        Tree {
+            span,
+            kind,
+            in_text: false,
+        }
+    }
+
+    fn is_punct(&self) -> bool {
+        matches!(self.kind, Kind::Punct { .. })
+    }
+
+    fn is_joint(&self) -> bool {
+        matches!(self.kind, Kind::Punct { joint: true, .. })
+    }
+
+    fn is_quote(&self) -> bool {
+        matches!(self.kind, Kind::Punct { ch: '\'', .. })
+    }
+}
+
+/// Decides which trees go into text runs, at every depth, and returns
+/// whether all of `trees` do.
+fn mark(trees: &mut [Tree]) -> bool {
+    for tree in trees.iter_mut() {
+        let expressible = match &mut tree.kind {
+            Kind::Ident { raw, text } => is_plain_ident(text, *raw),
+            // Those `Punct` accepts; building any other reports it.
+            Kind::Punct { ch, .. } => "=<>!~+-*/%^&|@.,;:#$?'".contains(*ch),
+            Kind::Literal(text) => is_single_literal(text),
+            Kind::Group(delimiter, inner) => {
+                let all_inner = mark(inner);
+                all_inner && delimiters(*delimiter).is_some()
+            }
+        };
+        tree.in_text = tree.span.is_none() && expressible;
+    }
+    for i in 0..trees.len() {
+        if misreads(&trees[i], trees.get(i + 1)) {
+            trees[i].in_text = false;
+        }
+    }
+    // A run's text cannot end in a joint punct: one followed by a built
+    // tree is built too, so that it stays joint.
+    for i in (1..trees.len()).rev() {
+        if !trees[i].in_text && trees[i - 1].is_joint() {
+            trees[i - 1].in_text = false;
+        }
+    }
+    // A lifetime's quote and name are text together or built together.
+    for i in 1..trees.len() {
+        if !trees[i - 1].in_text && trees[i - 1].is_quote() {
+            trees[i].in_text = false;
+        }
+    }
+    trees.iter().all(|tree| tree.in_text)
+}
+
+/// Whether text would lex `tree` and its successor as something else: a
+/// quote that does not start a lifetime, or `/` joint with `/` or `*`,
+/// which would open a comment.
+fn misreads(tree: &Tree, next: Option<&Tree>) -> bool {
+    let Kind::Punct { ch, joint } = tree.kind else {
+        return false;
+    };
+    let next = next.map(|tree| &tree.kind);
+    match ch {
+        '\'' => !(joint && matches!(next, Some(Kind::Ident { raw: false, .. }))),
+        '/' => joint && matches!(next, Some(Kind::Punct { ch: '/' | '*', .. })),
+        _ => false,
+    }
+}
+
+/// ASCII identifiers; other ones are left to rustc's rules by building
+/// them. `r#self` and its like are no identifiers at all: building them
+/// reports it.
+fn is_plain_ident(text: &str, raw: bool) -> bool {
+    let mut bytes = text.bytes();
+    let starts_well = bytes
+        .next()
+        .is_some_and(|b| b.is_ascii_alphabetic() || b == b'_');
+    starts_well
+        && bytes.all(|b| b.is_ascii_alphanumeric() || b == b'_')
+        && !(raw && matches!(text, "self" | "super" | "crate" | "Self" | "_"))
+}
+
+/// Whether a literal's text lexes as exactly this one literal between
+/// spaces: a number, possibly negative, or a quoted string, character, byte
+/// or C string, raw or not, with an optional suffix. Anything else (a float
+/// with a signed exponent, say) is built, which is always exact.
+fn is_single_literal(text: &str) -> bool {
+    let number = text.strip_prefix('-').unwrap_or(text);
+    if number.starts_with(|c: char| c.is_ascii_digit()) {
+        return is_number(number);
+    }
+    let Some(quote) = text.find(['"', '\'', '#']) else {
+        return false;
+    };
+    let (prefix, body) = text.split_at(quote);
+    let suffix = match (prefix, body.as_bytes()[0]) {
+        ("" | "b", b'"' | b'\'') | ("c", b'"') => quoted_rest(body),
+        ("r" | "br" | "cr", b'"' | b'#') => raw_rest(body),
+        _ => None,
+    };
+    suffix.is_some_and(|rest| rest.is_empty() || is_plain_ident(rest, false))
+}
+
+/// Digits, letters and `_` (any base, any suffix), with at most one `.`,
+/// between decimal digits: `1.5f32`, but not `1.foo`, `0x1.5` or `1..2`.
+fn is_number(text: &str) -> bool {
+    let word = |part: &str| part.bytes().all(|b| b.is_ascii_alphanumeric() || b == b'_');
+    match text.split_once('.') {
+        None => word(text),
+        Some((whole, fraction)) => {
+            whole.bytes().all(|b| b.is_ascii_digit() || b == b'_')
+                && fraction.starts_with(|c: char| c.is_ascii_digit())
+                && word(fraction)
+        }
+    }
+}
+
+/// What follows the closing quote of `"…"` (with escapes) or of a
+/// one-character `'…'`, or `None` if it does not close.
+fn quoted_rest(body: &str) -> Option<&str> {
+    let mut chars = body.chars();
+    let quote = chars.next()?;
+    if quote == '\'' && !chars.as_str().starts_with('\\') {
+        // `'ab'` would lex as a lifetime and a quote.
+        chars.next().filter(|&c| c != '\'')?;
+        return chars.as_str().strip_prefix('\'');
+    }
+    while let Some(c) = chars.next() {
+        if c == '\\' {
+            chars.next()?;
+        } else if c == quote {
+            return Some(chars.as_str());
+        }
+    }
+    None
+}
+
+/// What follows the closing `"#…` of a raw literal's `#…"`, or `None`.
+fn raw_rest(body: &str) -> Option<&str> {
+    let hashes = &body[..body.len() - body.trim_start_matches('#').len()];
+    let content = body[hashes.len()..].strip_prefix('"')?;
+    let (end, _) = content
+        .match_indices('"')
+        .find(|&(i, _)| content[i + 1..].starts_with(hashes))?;
+    Some(&content[end + 1 + hashes.len()..])
+}
+
+fn delimiters(delimiter: Delimiter) -> Option<(char, char)> {
+    match delimiter {
+        Delimiter::Parenthesis => Some(('(', ')')),
+        Delimiter::Brace => Some(('{', '}')),
+        Delimiter::Bracket => Some(('[', ']')),
+        Delimiter::None => None,
+    }
+}
+
+/// The source text of a run. It starts with a space, so that a run
+/// beginning with `#!` is not taken for a shebang line, and every tree is
+/// followed by one, except a joint punct before another punct and a
+/// lifetime's quote. (A punct joint with a lifetime, as in `&'a`, comes
+/// back `Alone`, the spacing rustc gives that text in source files too;
+/// nothing glues to a lifetime, so it reads the same.)
+fn run_text(run: &[Tree]) -> String {
+    let mut text = String::from(" ");
+    write_text(run, &mut text);
+    text
+}
+
+fn write_text(trees: &[Tree], out: &mut String) {
+    for (i, tree) in trees.iter().enumerate() {
+        match &tree.kind {
+            Kind::Ident { raw, text } => {
+                if *raw {
+                    out.push_str("r#");
+                }
+                out.push_str(text);
+            }
+            Kind::Punct { ch, .. } => out.push(*ch),
+            Kind::Literal(text) => out.push_str(text),
+            Kind::Group(delimiter, inner) => {
+                // `mark` keeps invisible groups out of text.
+                if let Some((open, close)) = delimiters(*delimiter) {
+                    out.push(open);
+                    write_text(inner, out);
+                    out.push(close);
+                }
+            }
+        }
+        let before_punct = trees.get(i + 1).is_some_and(Tree::is_punct);
+        let glued = tree.is_quote() || (tree.is_joint() && before_punct);
+        if !glued {
+            out.push(' ');
+        }
+    }
+}
+
+/// Hands `trees` to rustc: every text run in one `parse`, the other trees
+/// built, the pieces joined into one stream.
+fn emit(trees: &[Tree], spans: &[Span]) -> TokenStream {
+    trees
+        .chunk_by(|a, b| a.in_text == b.in_text)
+        .map(|chunk| {
+            if chunk[0].in_text {
+                parse_run(chunk, spans)
+            } else {
+                chunk.iter().map(|tree| build(tree, spans)).collect()
+            }
+        })
+        .collect()
+}
+
+/// A run of call-site trees in one `parse`; should rustc refuse the text,
+/// the run is built tree by tree instead.
+fn parse_run(run: &[Tree], spans: &[Span]) -> TokenStream {
+    run_text(run)
+        .parse()
+        .unwrap_or_else(|_| run.iter().map(|tree| build(tree, spans)).collect())
+}
+
+/// One tree as a rustc token, with the span its id points to.
+fn build(tree: &Tree, spans: &[Span]) -> TokenTree {
+    let span = tree
+        .span
+        .and_then(|i| spans.get(i))
+        .copied()
+        .unwrap_or_else(Span::call_site);
+    match &tree.kind {
+        Kind::Ident { raw: true, text } => Ident::new_raw(text, span).into(),
+        Kind::Ident { raw: false, text } => Ident::new(text, span).into(),
+        Kind::Punct { ch, joint } => {
+            let spacing = if *joint {
+                Spacing::Joint
+            } else {
+                Spacing::Alone
+            };
+            let mut punct = Punct::new(*ch, spacing);
+            punct.set_span(span);
+            punct.into()
+        }
+        Kind::Literal(text) => {
+            let mut literal: Literal = text.parse().unwrap_or_else(|_| {
+                panic!(
+                    "tessera-bridge: the core produced an invalid literal `{}`",
+                    text
+                )
+            });
+            literal.set_span(span);
+            literal.into()
+        }
+        Kind::Group(delimiter, inner) => {
+            let mut group = Group::new(*delimiter, emit(inner, spans));
+            group.set_span(span);
+            group.into()
+        }
+    }
+}
+
+// ---- the adapter's former way, for the comparison ----
+
+/// The adapter's former decoder, for the `group` and `single` modes: every
+/// tree built.
+struct Rebuilder<'a> {
     bytes: &'a [u8],
     pos: usize,
     spans: &'a [Span],
@@ -252,7 +665,7 @@ impl Trees {
     }
 }
 
-impl<'a> Decoder<'a> {
+impl<'a> Rebuilder<'a> {
     fn decode(mut self) -> TokenStream {
         let mut open: Vec<(Delimiter, Span, Trees)> = Vec::new();
         let mut current = Trees::new(self.single);
@@ -263,13 +676,21 @@ impl<'a> Decoder<'a> {
                     let span = self.span();
                     let raw = self.u8() == 1;
                     let text = self.text();
-                    let ident = if raw { Ident::new_raw(text, span) } else { Ident::new(text, span) };
+                    let ident = if raw {
+                        Ident::new_raw(text, span)
+                    } else {
+                        Ident::new(text, span)
+                    };
                     current.push(TokenTree::Ident(ident));
                 }
                 TAG_PUNCT => {
                     let span = self.span();
                     let ch = char::from(self.u8());
-                    let spacing = if self.u8() == 1 { Spacing::Joint } else { Spacing::Alone };
+                    let spacing = if self.u8() == 1 {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(span);
                     current.push(TokenTree::Punct(punct));
@@ -277,7 +698,8 @@ impl<'a> Decoder<'a> {
                 TAG_LITERAL => {
                     let span = self.span();
                     let text = self.text();
-                    let mut literal: Literal = text.parse().expect("a literal from the table parses");
+                    let mut literal: Literal =
+                        text.parse().expect("a literal from the table parses");
                     literal.set_span(span);
                     current.push(TokenTree::Literal(literal));
                 }
@@ -293,7 +715,8 @@ impl<'a> Decoder<'a> {
                     open.push((delimiter, span, parent));
                 }
                 TAG_GROUP_CLOSE => {
-                    let (delimiter, span, parent) = open.pop().expect("balanced groups in the table");
+                    let (delimiter, span, parent) =
+                        open.pop().expect("balanced groups in the table");
                     let inner = mem::replace(&mut current, parent);
                     let mut group = Group::new(delimiter, inner.into_stream());
                     group.set_span(span);
@@ -323,6 +746,9 @@ impl<'a> Decoder<'a> {
 
     fn span(&mut self) -> Span {
         let id = u32_at(self.take(4)) as usize;
-        id.checked_sub(1).and_then(|i| self.spans.get(i)).copied().unwrap_or_else(Span::call_site)
+        id.checked_sub(1)
+            .and_then(|i| self.spans.get(i))
+            .copied()
+            .unwrap_or_else(Span::call_site)
     }
 }
