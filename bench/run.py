@@ -17,11 +17,12 @@ import clean_build  # noqa: E402
 import core  # noqa: E402
 import expansion  # noqa: E402
 import machine  # noqa: E402
+import probe  # noqa: E402
 import report  # noqa: E402
 import runtime  # noqa: E402
 from common import REPO, load_average, log  # noqa: E402
 
-SECTIONS = ("core", "runtime", "expansion", "clean", "analysis")
+SECTIONS = ("core", "runtime", "expansion", "probe", "clean", "analysis")
 
 
 def main():
@@ -86,6 +87,9 @@ def measure(args, raw):
             args.scratch, min(sizes), args.reps, os.path.join(args.scratch, "expand", "table.bin"))}
         results["generated"] = expansion.generated_sizes(args.scratch, min(sizes),
                                                          os.path.join(args.scratch, "expand", "table.bin"))
+    if "probe" in sections:
+        note_load("probe")
+        results["probe"] = probe.measure(args.scratch, min(int(s) for s in args.sizes.split(",")), args.reps)
     if "clean" in sections:
         note_load("clean")
         results["clean"] = clean_build.measure(args.scratch, build_reps)
