@@ -3,6 +3,7 @@ measured sample or a median, minimum, maximum or ratio computed from them."""
 
 import statistics
 
+import probe
 from common import summary
 
 PEERS = ("syn", "serde_derive", "zerocopy-derive", "bytecheck_derive")
@@ -327,7 +328,8 @@ def render(r):
              "Ratios are computed per repetition and summarised like the times.", ""]
     lines += machine_section(r)
     lines += targets_section(r)
-    for key, section in (("clean", clean_section), ("expansion", expansion_section), ("core", core_section),
+    for key, section in (("clean", clean_section), ("expansion", expansion_section), ("probe", probe.render),
+                         ("core", core_section),
                          ("runtime", runtime_section), ("analysis", analysis_section)):
         if key in r:
             lines += section(r)
