@@ -158,12 +158,11 @@ def per_item(samples, variant, baseline, n):
 
 
 def decode_modes(scratch, n, reps, table):
-    """The bridge crate handing its tokens to rustc every tree built per
-    group (the adapter's former way), one tree at a time, as one text, and not
-    at all; the adapter's way (call-site runs as text) is the `bridge`
-    variant itself."""
+    """The bridge crate handing its tokens to rustc with runs of call-site
+    tokens as text, one tree at a time, as one text, and not at all; the
+    per-group way (the adapter's) is the `bridge` variant itself."""
     lib = os.path.join(crate_dir(scratch, "bridge", n), "src", "lib.rs")
-    out = {"group": [], "single": [], "text": [], "empty": []}
+    out = {"runs": [], "single": [], "text": [], "empty": []}
     for _ in range(reps):
         for mode in out:
             e = env(scratch, table)

@@ -116,8 +116,8 @@ def expansion_section(r):
              "- `pasted`: our expansion pasted in (`tessera-expand --no-fmt` on the `ours` crate), no macro runs;",
              "- `plain`: the user's items with no macro and no generated code;",
              "- `bridge`: `bench/bridge`, a proc-macro crate without dependencies that walks the input and "
-             "hands rustc the core's real answer (embedded at its build time) exactly as our adapter does "
-             "(runs of call-site tokens parsed from text, the others built), but never runs the core;",
+             "rebuilds the core's real answer (embedded at its build time) token by token, exactly as our "
+             "adapter does, but never runs the core;",
              "- peers, each against the same items without its derive: `serde` (`#[derive(Serialize)]` on the "
              "same user structs; `Cow<[u16]>` for `Tessera<u16>`, plain fields for the packed kind), "
              "`zerocopy` 0.6 (`FromBytes, AsBytes, Unaligned` on packed structs of byte arrays with the same "
@@ -162,20 +162,18 @@ def expansion_section(r):
         lines.append("")
     if "decode_modes" in r:
         d = r["decode_modes"]
-        lines += ["### Handing tokens to rustc: call-site runs as text, per group, one by one, as text", "",
+        lines += ["### Handing tokens to rustc: per group, call-site runs as text, one by one, as text", "",
                   "The bridge crate on the N = %d crate, `expand_crate` in seconds, by `TESSERA_BRIDGE_DECODE`: "
-                  "`runs` parses each maximal run of call-site tokens from text in one call and builds the "
-                  "others (what host/rustc/lib.rs does; the `bridge` samples above), `group` builds every tree "
-                  "and each group's stream from a `Vec<TokenTree>` (the adapter's former way), `single` appends "
-                  "every tree to its stream on its own, `text` hands rustc the printed expansion in one `parse` "
-                  "(spans lost: a bound, not an option), `empty` returns nothing (the walk over the input and the "
-                  "call alone; attribute macros then drop their item, so rustc has less to do than in `pasted`, "
-                  "and the difference can be negative)." % d["n"],
+                  "`group` builds each group's stream from a `Vec<TokenTree>` (what host/rustc/lib.rs does; "
+                  "the `bridge` samples above), `runs` parses each maximal run of call-site tokens from text in "
+                  "one call and builds only the others (spans kept), `single` appends every tree to its stream "
+                  "on its own, `text` hands rustc the printed expansion in one `parse` (spans lost: a bound, not "
+                  "an option), `empty` returns nothing (the walk over the input and the call alone; attribute "
+                  "macros then drop their item, so rustc has less to do than in `pasted`, and the difference can "
+                  "be negative)." % d["n"],
                   "", "| mode | expand_crate, s | per item over `pasted`, µs |", "|---|---|---|"]
         base = e["expand_crate"]["pasted-%d" % d["n"]]
-        # Results from before the `runs` mode have no `group` samples: the bridge variant was `group`.
-        default = "runs" if "group" in d["samples"] else "group"
-        modes = dict({default: e["expand_crate"]["bridge-%d" % d["n"]]}, **d["samples"])
+        modes = dict(group=e["expand_crate"]["bridge-%d" % d["n"]], **d["samples"])
         for mode, samples in modes.items():
             per = summary([(x - y) / d["n"] * 1e6 for x, y in zip(samples, base)])
             lines.append("| %s | %s | %s |" % (mode, fmt_s(summary(samples), 3), fmt_s(per, 0)))

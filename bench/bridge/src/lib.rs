@@ -7,10 +7,11 @@
 //!
 //! `TESSERA_BRIDGE_DECODE` (read when the macros run) picks how the output
 //! is handed to rustc:
-//! - `runs` (default): as the adapter does, every maximal run of call-site
-//!   trees parsed from text in one call, the other trees built one by one;
-//! - `group`: as the adapter did before, every tree built, one
+//! - `group` (default): as the adapter does, every tree built, one
 //!   `TokenStream` per group, collected from a `Vec<TokenTree>`;
+//! - `runs`: every maximal run of call-site trees parsed from text in one
+//!   call, only the trees with user spans (and what text cannot express)
+//!   built, so spans are kept; tried for the adapter and measured slower;
 //! - `single`: every tree built and appended to its stream on its own
 //!   (`extend` with one tree);
 //! - `text`: the printed expansion parsed by rustc in one call (no spans);
@@ -49,8 +50,8 @@ pub fn make_varule(attr: TokenStream, item: TokenStream) -> TokenStream {
 
 #[derive(Clone, Copy, PartialEq)]
 enum Mode {
-    Runs,
     Group,
+    Runs,
     Single,
     Text,
     Empty,
@@ -59,11 +60,11 @@ enum Mode {
 fn mode() -> Mode {
     static MODE: OnceLock<Mode> = OnceLock::new();
     *MODE.get_or_init(|| match std::env::var("TESSERA_BRIDGE_DECODE").as_deref() {
-        Ok("group") => Mode::Group,
+        Ok("runs") => Mode::Runs,
         Ok("single") => Mode::Single,
         Ok("text") => Mode::Text,
         Ok("empty") => Mode::Empty,
-        _ => Mode::Runs,
+        _ => Mode::Group,
     })
 }
 
@@ -119,11 +120,11 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
         Mode::Text => entry.text.parse().expect("the printed expansion lexes"),
         Mode::Empty => TokenStream::new(),
         Mode::Runs => {
-            let mut trees = Decoder::new(entry.wire, encoder.spans.len()).decode();
+            let mut trees = TreeReader::new(entry.wire, encoder.spans.len()).decode();
             mark(&mut trees);
             emit(&trees, &encoder.spans)
         }
-        m => Rebuilder {
+        m => Decoder {
             bytes: entry.wire,
             pos: 0,
             spans: &encoder.spans,
@@ -133,7 +134,7 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
     }
 }
 
-// ---- from here on as in host/rustc/lib.rs, up to the former way below ----
+// ---- from here on as in host/rustc/lib.rs, up to the `runs` mode below ----
 
 const TAG_END: u8 = 0;
 const TAG_IDENT: u8 = 1;
@@ -226,17 +227,154 @@ fn put_text(out: &mut Vec<u8>, text: &str) {
     out.extend_from_slice(text.as_bytes());
 }
 
+struct Decoder<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+    spans: &'a [Span],
+    single: bool,
+}
+
+/// Trees of one stream, gathered in a vector or appended one at a time.
+enum Trees {
+    Gathered(Vec<TokenTree>),
+    Appended(TokenStream),
+}
+
+impl Trees {
+    fn new(single: bool) -> Self {
+        if single {
+            Trees::Appended(TokenStream::new())
+        } else {
+            Trees::Gathered(Vec::new())
+        }
+    }
+
+    fn push(&mut self, tree: TokenTree) {
+        match self {
+            Trees::Gathered(v) => v.push(tree),
+            Trees::Appended(s) => s.extend(std::iter::once(tree)),
+        }
+    }
+
+    fn into_stream(self) -> TokenStream {
+        match self {
+            Trees::Gathered(v) => v.into_iter().collect(),
+            Trees::Appended(s) => s,
+        }
+    }
+}
+
+impl<'a> Decoder<'a> {
+    fn decode(mut self) -> TokenStream {
+        let mut open: Vec<(Delimiter, Span, Trees)> = Vec::new();
+        let mut current = Trees::new(self.single);
+        loop {
+            match self.u8() {
+                TAG_END => break,
+                TAG_IDENT => {
+                    let span = self.span();
+                    let raw = self.u8() == 1;
+                    let text = self.text();
+                    let ident = if raw {
+                        Ident::new_raw(text, span)
+                    } else {
+                        Ident::new(text, span)
+                    };
+                    current.push(TokenTree::Ident(ident));
+                }
+                TAG_PUNCT => {
+                    let span = self.span();
+                    let ch = char::from(self.u8());
+                    let spacing = if self.u8() == 1 {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    };
+                    let mut punct = Punct::new(ch, spacing);
+                    punct.set_span(span);
+                    current.push(TokenTree::Punct(punct));
+                }
+                TAG_LITERAL => {
+                    let span = self.span();
+                    let text = self.text();
+                    let mut literal: Literal =
+                        text.parse().expect("a literal from the table parses");
+                    literal.set_span(span);
+                    current.push(TokenTree::Literal(literal));
+                }
+                TAG_GROUP_OPEN => {
+                    let delimiter = match self.u8() {
+                        0 => Delimiter::Parenthesis,
+                        1 => Delimiter::Brace,
+                        2 => Delimiter::Bracket,
+                        _ => Delimiter::None,
+                    };
+                    let span = self.span();
+                    let parent = mem::replace(&mut current, Trees::new(self.single));
+                    open.push((delimiter, span, parent));
+                }
+                TAG_GROUP_CLOSE => {
+                    let (delimiter, span, parent) =
+                        open.pop().expect("balanced groups in the table");
+                    let inner = mem::replace(&mut current, parent);
+                    let mut group = Group::new(delimiter, inner.into_stream());
+                    group.set_span(span);
+                    current.push(TokenTree::Group(group));
+                }
+                tag => panic!("tessera-bridge: bad tag {} in the table", tag),
+            }
+        }
+        current.into_stream()
+    }
+
+    fn take(&mut self, n: usize) -> &'a [u8] {
+        let bytes: &'a [u8] = self.bytes;
+        let taken = &bytes[self.pos..self.pos + n];
+        self.pos += n;
+        taken
+    }
+
+    fn u8(&mut self) -> u8 {
+        self.take(1)[0]
+    }
+
+    fn text(&mut self) -> &'a str {
+        let len = u32_at(self.take(4)) as usize;
+        std::str::from_utf8(self.take(len)).expect("token text is UTF-8")
+    }
+
+    fn span(&mut self) -> Span {
+        let id = u32_at(self.take(4)) as usize;
+        id.checked_sub(1)
+            .and_then(|i| self.spans.get(i))
+            .copied()
+            .unwrap_or_else(Span::call_site)
+    }
+}
+
+// ---- the `runs` mode ----
+//
+// Text gives every token the call-site span, and most of the core's tokens
+// have that span, so each maximal run of call-site trees that text
+// expresses exactly is parsed in one call; the other trees (user spans,
+// invisible groups, rare forms) are built one by one, and a group that
+// holds any of them is built around its contents' own runs. Measured
+// against `group` it costs more: about 115 of an item's 1045 tokens carry
+// user spans and cut its answer into some 88 runs, and the fixed cost of
+// each `parse` and of joining the pieces outweighs what lexing saves over
+// building; in a dev-profile build the walk over the trees adds more.
+
 /// Reads the core's answer into trees. The core's encoder is trusted, but a
 /// malformed answer still ends in a clear panic, not in wrong tokens.
-struct Decoder<'a> {
+struct TreeReader<'a> {
     bytes: &'a [u8],
     pos: usize,
     span_count: usize,
 }
 
-impl<'a> Decoder<'a> {
+impl<'a> TreeReader<'a> {
     fn new(bytes: &'a [u8], span_count: usize) -> Self {
-        Decoder {
+        TreeReader {
             bytes,
             pos: 0,
             span_count,
@@ -336,15 +474,6 @@ impl<'a> Decoder<'a> {
         id.checked_sub(1).filter(|&i| i < self.span_count)
     }
 }
-
-// ---- handing the answer to rustc ----
-//
-// Building a token tree by tree costs rustc far more than lexing the same
-// tokens from text, but text gives every token the call-site span. Most of
-// the core's tokens have that span anyway, so each maximal run of call-site
-// trees that text expresses exactly is parsed in one call; the other trees
-// (user spans, invisible groups, rare forms) are built one by one, and a
-// group that holds any of them is built around its contents' own runs.
 
 /// One tree of the answer; its text stays in the core's buffer.
 struct Tree<'a> {
@@ -624,131 +753,205 @@ fn build(tree: &Tree, spans: &[Span]) -> TokenTree {
     }
 }
 
-// ---- the adapter's former way, for the comparison ----
+#[cfg(test)]
+mod tests {
+    use super::*;
 
-/// The adapter's former decoder, for the `group` and `single` modes: every
-/// tree built.
-struct Rebuilder<'a> {
-    bytes: &'a [u8],
-    pos: usize,
-    spans: &'a [Span],
-    single: bool,
-}
-
-/// Trees of one stream, gathered in a vector or appended one at a time.
-enum Trees {
-    Gathered(Vec<TokenTree>),
-    Appended(TokenStream),
-}
-
-impl Trees {
-    fn new(single: bool) -> Self {
-        if single {
-            Trees::Appended(TokenStream::new())
-        } else {
-            Trees::Gathered(Vec::new())
-        }
+    /// Trees from a short notation: words separated by spaces; `@` before a
+    /// word gives it a user span; a punct followed by `~` is joint; `(`,
+    /// `[`, `{` and `0(` (invisible) open groups closed by `)`, `]`, `}`;
+    /// a word starting with a digit, `-` and a digit, `"` or a backquote
+    /// (dropped) is a literal; `r#` makes an identifier raw.
+    fn trees(notation: &str) -> Vec<Tree<'_>> {
+        let mut words = notation.split_whitespace();
+        let trees = parse_words(&mut words);
+        assert!(words.next().is_none(), "unbalanced notation: {notation}");
+        trees
     }
 
-    fn push(&mut self, tree: TokenTree) {
-        match self {
-            Trees::Gathered(v) => v.push(tree),
-            Trees::Appended(s) => s.extend(std::iter::once(tree)),
+    fn parse_words<'a>(words: &mut impl Iterator<Item = &'a str>) -> Vec<Tree<'a>> {
+        let mut out = Vec::new();
+        while let Some(word) = words.next() {
+            let (span, word) = match word.strip_prefix('@') {
+                Some(rest) => (Some(0), rest),
+                None => (None, word),
+            };
+            let delimiter = match word {
+                ")" | "]" | "}" => return out,
+                "(" => Some(Delimiter::Parenthesis),
+                "[" => Some(Delimiter::Bracket),
+                "{" => Some(Delimiter::Brace),
+                "0(" => Some(Delimiter::None),
+                _ => None,
+            };
+            let kind = if let Some(delimiter) = delimiter {
+                Kind::Group(delimiter, parse_words(words))
+            } else if let Some(text) = word.strip_prefix('`') {
+                Kind::Literal(text)
+            } else if word.starts_with('"')
+                || word
+                    .trim_start_matches('-')
+                    .starts_with(|c: char| c.is_ascii_digit())
+            {
+                Kind::Literal(word)
+            } else if let Some(ch) = word.strip_suffix('~').and_then(|w| w.chars().next()) {
+                Kind::Punct { ch, joint: true }
+            } else if word.len() == 1
+                && !word.starts_with(|c: char| c.is_alphanumeric() || c == '_')
+            {
+                Kind::Punct {
+                    ch: word.chars().next().unwrap(),
+                    joint: false,
+                }
+            } else {
+                match word.strip_prefix("r#") {
+                    Some(text) => Kind::Ident { raw: true, text },
+                    None => Kind::Ident {
+                        raw: false,
+                        text: word,
+                    },
+                }
+            };
+            out.push(Tree::new(span, kind));
         }
+        out
     }
 
-    fn into_stream(self) -> TokenStream {
-        match self {
-            Trees::Gathered(v) => v.into_iter().collect(),
-            Trees::Appended(s) => s,
-        }
+    /// How `emit` hands the trees over: each text run as its exact text
+    /// between `«»`, each built tree in the notation above.
+    fn plan(trees: &[Tree]) -> String {
+        trees
+            .chunk_by(|a, b| a.in_text == b.in_text)
+            .map(|chunk| {
+                if chunk[0].in_text {
+                    format!("«{}»", run_text(chunk))
+                } else {
+                    chunk.iter().map(built).collect::<Vec<_>>().join(" ")
+                }
+            })
+            .collect::<Vec<_>>()
+            .join(" ")
     }
-}
 
-impl<'a> Rebuilder<'a> {
-    fn decode(mut self) -> TokenStream {
-        let mut open: Vec<(Delimiter, Span, Trees)> = Vec::new();
-        let mut current = Trees::new(self.single);
-        loop {
-            match self.u8() {
-                TAG_END => break,
-                TAG_IDENT => {
-                    let span = self.span();
-                    let raw = self.u8() == 1;
-                    let text = self.text();
-                    let ident = if raw {
-                        Ident::new_raw(text, span)
-                    } else {
-                        Ident::new(text, span)
-                    };
-                    current.push(TokenTree::Ident(ident));
-                }
-                TAG_PUNCT => {
-                    let span = self.span();
-                    let ch = char::from(self.u8());
-                    let spacing = if self.u8() == 1 {
-                        Spacing::Joint
-                    } else {
-                        Spacing::Alone
-                    };
-                    let mut punct = Punct::new(ch, spacing);
-                    punct.set_span(span);
-                    current.push(TokenTree::Punct(punct));
-                }
-                TAG_LITERAL => {
-                    let span = self.span();
-                    let text = self.text();
-                    let mut literal: Literal =
-                        text.parse().expect("a literal from the table parses");
-                    literal.set_span(span);
-                    current.push(TokenTree::Literal(literal));
-                }
-                TAG_GROUP_OPEN => {
-                    let delimiter = match self.u8() {
-                        0 => Delimiter::Parenthesis,
-                        1 => Delimiter::Brace,
-                        2 => Delimiter::Bracket,
-                        _ => Delimiter::None,
-                    };
-                    let span = self.span();
-                    let parent = mem::replace(&mut current, Trees::new(self.single));
-                    open.push((delimiter, span, parent));
-                }
-                TAG_GROUP_CLOSE => {
-                    let (delimiter, span, parent) =
-                        open.pop().expect("balanced groups in the table");
-                    let inner = mem::replace(&mut current, parent);
-                    let mut group = Group::new(delimiter, inner.into_stream());
-                    group.set_span(span);
-                    current.push(TokenTree::Group(group));
-                }
-                tag => panic!("tessera-bridge: bad tag {} in the table", tag),
+    fn built(tree: &Tree) -> String {
+        let user = if tree.span.is_some() { "@" } else { "" };
+        let word = match &tree.kind {
+            Kind::Ident { raw, text } => format!("{}{text}", if *raw { "r#" } else { "" }),
+            Kind::Punct { ch, joint } => format!("{ch}{}", if *joint { "~" } else { "" }),
+            Kind::Literal(text) => text.to_string(),
+            Kind::Group(delimiter, inner) => {
+                let (open, close) = delimiters(*delimiter).unwrap_or(('⟨', '⟩'));
+                format!("{open}{}{close}", plan(inner))
             }
+        };
+        format!("{user}{word}")
+    }
+
+    #[test]
+    fn runs_and_built_trees() {
+        let cases = [
+            // Call-site groups go into text whole; a user token splits a
+            // run, and the group around it is built around its own runs.
+            (
+                "impl A for B { fn f ( ) { } }",
+                "« impl A for B {fn f () {} } »",
+            ),
+            (
+                "impl A for @X { type T = @Y ; }",
+                "« impl A for » @X {« type T = » @Y « ; »}",
+            ),
+            ("@( a b ) c", "@(« a b ») « c »"),
+            // A joint punct before a built tree is built, so it stays joint.
+            ("a :~ @: b", "« a » :~ @: « b »"),
+            ("a .~ .~ @= b", "« a » .~ .~ @= « b »"),
+            ("a :~ : b", "« a :: b »"),
+            ("- >~ @x", "« - » >~ @x"),
+            // Lifetimes are written whole, or built whole.
+            ("&~ '~ a T", "« &'a T »"),
+            ("<~ '~ _ >", "« <'_ > »"),
+            ("'~ @a", "'~ @a"),
+            ("@'~ a x", "@'~ a « x »"),
+            ("' a x", "' a « x »"),
+            ("'~ r#a x", "'~ r#a « x »"),
+            ("x '~", "« x » '~"),
+            // `//` and `/*` would open a comment.
+            ("a /~ / b", "« a » /~ « / b »"),
+            ("a /~ * b", "« a » /~ « * b »"),
+            ("a /~ = b", "« a /= b »"),
+            // Only a punct is glued to a joint punct: `<-1` would lex `<-`.
+            ("x <~ -1", "« x < -1 »"),
+            // Invisible groups are built, their contents are not.
+            ("0( a b ) c", "⟨« a b »⟩ « c »"),
+            // Raw identifiers, but not the ones that cannot be raw, and
+            // ASCII identifiers only.
+            ("r#type r#self é", "« r#type » r#self é"),
+            // Literals are written verbatim when they lex alone.
+            ("x = -1 ; y = `r#\"a\"b\"#", "« x = -1 ; y = r#\"a\"b\"# »"),
+            ("a `1.foo b", "« a » 1.foo « b »"),
+            // A run that starts with `#!` is no shebang line.
+            ("#~ ! x", "« #! x »"),
+            ("# [ doc = `r\"d\" ]", "« # [doc = r\"d\" ] »"),
+        ];
+        for (notation, expected) in cases {
+            let mut trees = trees(notation);
+            mark(&mut trees);
+            assert_eq!(plan(&trees), expected, "for {notation}");
         }
-        current.into_stream()
     }
 
-    fn take(&mut self, n: usize) -> &'a [u8] {
-        let bytes: &'a [u8] = self.bytes;
-        let taken = &bytes[self.pos..self.pos + n];
-        self.pos += n;
-        taken
-    }
-
-    fn u8(&mut self) -> u8 {
-        self.take(1)[0]
-    }
-
-    fn text(&mut self) -> &'a str {
-        let len = u32_at(self.take(4)) as usize;
-        std::str::from_utf8(self.take(len)).expect("token text is UTF-8")
-    }
-
-    fn span(&mut self) -> Span {
-        let id = u32_at(self.take(4)) as usize;
-        id.checked_sub(1)
-            .and_then(|i| self.spans.get(i))
-            .copied()
-            .unwrap_or_else(Span::call_site)
+    #[test]
+    fn literals_that_lex_alone() {
+        let alone = [
+            "1",
+            "-1",
+            "1.5",
+            "-1.5f32",
+            "0x1F",
+            "1_000u32",
+            "1e5",
+            "\"a b\"",
+            "\"a\\\"b\"",
+            "\"\\\\\"",
+            "\"x\"suffix",
+            "r\"a\"",
+            "r#\"a\"b\"#",
+            "br##\"x\"#\"##",
+            "b\"x\"",
+            "c\"x\"",
+            "'x'",
+            "'\\''",
+            "'\\u{41}'",
+            "b'x'",
+        ];
+        let not_alone = [
+            "",
+            "x",
+            "1 2",
+            "--1",
+            "1.foo",
+            "1..2",
+            "1.",
+            "0x1.5",
+            "1e-5",
+            "\"a\" \"b\"",
+            "\"a\"b\"",
+            "\"a\"1",
+            "\"a",
+            "'ab'",
+            "'a",
+            "''",
+            "c'x'",
+            "r'x'",
+            "r\"a",
+            "r#\"a\"",
+            "r#\"a\"#\"b\"#",
+            "#\"a\"#",
+        ];
+        for text in alone {
+            assert!(is_single_literal(text), "{text} lexes alone");
+        }
+        for text in not_alone {
+            assert!(!is_single_literal(text), "{text} does not lex alone");
+        }
     }
 }
