@@ -58,19 +58,22 @@ def wrapped_build(scratch, jobs="2"):
     seconds, _, _ = run(["cargo", "build", "--offline", "-j", jobs], cwd=d,
                         env={"CARGO_TARGET_DIR": target, "CARGO_INCREMENTAL": "0", "CXX": wrapper,
                              "TESSERA_REAL_CXX": real, "TESSERA_CXX_LOG": logfile})
+    # The build script's compiles of its unity files; other calls (a
+    # `--version` probe) are left out.
     compiles = []
     with open(logfile) as f:
         for line in f:
             start, end, args = line.rstrip("\n").split(" ", 2)
-            src = next((a for a in args.split() if a.endswith(".cpp")), "?")
-            compiles.append({"source": os.path.relpath(src, REPO), "seconds": (int(end) - int(start)) / 1e9,
+            src = next((a for a in args.split() if a.endswith(".cpp")), None)
+            if src is None:
+                continue
+            with open(src) as unit:
+                included = unit.read().count("#include")
+            compiles.append({"source": os.path.basename(src), "sources": included, "lines": preprocessed_lines(src),
+                             "start": int(start), "end": int(end), "seconds": (int(end) - int(start)) / 1e9,
                              "args": args})
     flags = [a for a in compiles[0]["args"].split() if a.startswith(("-O", "-g", "-std", "-f"))] if compiles else []
-    starts = []
-    with open(logfile) as f:
-        for line in f:
-            starts.append(int(line.split(" ", 2)[0]))
-            starts.append(int(line.split(" ", 2)[1]))
+    starts = [c["start"] for c in compiles] + [c["end"] for c in compiles]
     span = (max(starts) - min(starts)) / 1e9 if starts else 0.0
     return {"build_seconds": seconds, "compiles": compiles, "flags": flags, "compile_span_seconds": span,
             "real_cxx": real}
@@ -104,17 +107,17 @@ def bare_compiles(scratch, reps):
               unity_file(os.path.join(d, "unity_b.cpp"), sources[half:])]
     headers = os.path.join(d, "std_headers.cpp")
     write(headers, "".join("#include <%s>\n" % h for h in std_headers()))
-    cases = {"unity -O0": [], "unity -O1": [], "unity -O2": [], "2 unity halves -O2 (2 at once)": [],
-             "std headers only -O2": []}
+    cases = {"unity -O0": [], "unity -O1": [], "unity -O2": [], "2 unity halves -O1 (2 at once)": [],
+             "std headers only -O1": []}
     for _ in range(reps):
         for opt in ("-O0", "-O1", "-O2"):
             cases["unity " + opt].append(compile_seconds(whole, opt, os.path.join(d, "unity.o")))
         with ThreadPoolExecutor(2) as pool:
             import time
             start = time.perf_counter()
-            list(pool.map(lambda s: compile_seconds(s, "-O2", s + ".o"), halves))
-            cases["2 unity halves -O2 (2 at once)"].append(time.perf_counter() - start)
-        cases["std headers only -O2"].append(compile_seconds(headers, "-O2", headers + ".o"))
+            list(pool.map(lambda s: compile_seconds(s, "-O1", s + ".o"), halves))
+            cases["2 unity halves -O1 (2 at once)"].append(time.perf_counter() - start)
+        cases["std headers only -O1"].append(compile_seconds(headers, "-O1", headers + ".o"))
     with ThreadPoolExecutor(8) as pool:
         lines = dict(zip(sources, pool.map(lambda s: preprocessed_lines(os.path.join(REPO, s)), sources)))
     return {"cases": {k: summary(v) for k, v in cases.items()}, "preprocessed_lines": lines,
@@ -142,7 +145,7 @@ def unity_crate(scratch, name, chunks):
     write(os.path.join(d, "sources.txt"), "\n".join(names) + "\n")
     write(os.path.join(d, "Cargo.toml"),
           '[package]\nname = "tessera-derive"\nversion = "0.1.0"\nedition = "2021"\nbuild = "host/rustc/build.rs"\n'
-          '\n[lib]\npath = "host/rustc/lib.rs"\nproc-macro = true\n\n[build-dependencies]\ncc = "1.0"\n\n[workspace]\n')
+          '\n[lib]\npath = "host/rustc/lib.rs"\nproc-macro = true\n\n[workspace]\n')
     user = os.path.join(scratch, "analysis", name + "-user")
     projects.make(user, "user_of_" + name.replace("-", "_"), 'tessera-derive = { path = "%s" }\n' % d, "")
     run(["cargo", "generate-lockfile", "--offline"], cwd=user)
@@ -152,7 +155,7 @@ def unity_crate(scratch, name, chunks):
 def unity_cargo_builds(scratch, reps, clean=None):
     """Clean cargo builds at -j2 (dev): one unity TU and two unity TUs; the
     crate as it is comes from the clean-build section when that ran."""
-    as_is = "as is (%d TUs)" % len(core_sources())
+    as_is = "as is (%d sources in the build script's unity files)" % len(core_sources())
     users = {"1 unity TU": unity_crate(scratch, "unity-1", 1), "2 unity TUs": unity_crate(scratch, "unity-2", 2)}
     samples = {k: [] for k in users}
     if clean:
