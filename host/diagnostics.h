@@ -3,9 +3,9 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "host/tokens.h"
 
@@ -33,24 +33,27 @@ TokenStream to_compile_error(const Error& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT
 
-  bool ok() const { return v_.index() == 0; }
+  bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
 
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
+  T& value() & { return value_.value(); }
+  const T& value() const& { return value_.value(); }
+  T&& value() && { return std::move(value_).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
 
-  const Error& error() const { return std::get<1>(v_); }
-  Error&& take_error() { return std::get<1>(std::move(v_)); }
+  const Error& error() const { return error_; }
+  Error&& take_error() { return std::move(error_); }
 
  private:
-  std::variant<T, Error> v_;
+  // An optional and an error beside it rather than a std::variant: <variant>
+  // and its instantiations for every Result cost compile time in each file.
+  std::optional<T> value_;
+  Error error_;  // empty when ok()
 };
 
 // Thrown for broken internal preconditions that user input cannot reach.

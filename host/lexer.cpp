@@ -1,6 +1,5 @@
 #include "host/lexer.h"
 
-#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -49,7 +48,7 @@ std::string raw_string_literal(std::string_view text) {
     if (text[i] != '"') continue;
     std::size_t run = 0;
     while (i + 1 + run < text.size() && text[i + 1 + run] == '#') ++run;
-    hashes = std::max(hashes, run + 1);
+    if (run + 1 > hashes) hashes = run + 1;
   }
   std::string out;
   out.reserve(text.size() + 3 + 2 * hashes);

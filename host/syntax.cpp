@@ -1,7 +1,5 @@
 #include "host/syntax.h"
 
-#include <algorithm>
-
 namespace tessera {
 
 bool Path::is_ident(std::string_view name) const {
@@ -9,8 +7,9 @@ bool Path::is_ident(std::string_view name) const {
 }
 
 std::size_t Generics::count(GenericParam::Kind kind) const {
-  return static_cast<std::size_t>(
-      std::count_if(params.begin(), params.end(), [kind](const GenericParam& p) { return p.kind == kind; }));
+  std::size_t n = 0;
+  for (const GenericParam& p : params) n += p.kind == kind;
+  return n;
 }
 
 }  // namespace tessera

@@ -1,7 +1,7 @@
 // Storage of TokenStream: one reference-counted block per stream, copied
 // only when a shared stream is changed.
 #include <bit>
-#include <functional>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -168,9 +168,10 @@ TokenTree* TokenStream::open_gap(size_type index, size_type count) {
 
 bool TokenStream::overlaps_storage(const TokenTree* p) const noexcept {
   if (bits_ == 0) return false;
-  const TokenTree* first = block()->items();
-  const std::less<const TokenTree*> before;
-  return !before(p, first) && before(p, first + block()->capacity);
+  // Compared as integers, as std::less would (<functional> costs compile time).
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  const auto first = reinterpret_cast<std::uintptr_t>(block()->items());
+  return at >= first && at < first + block()->capacity * sizeof(TokenTree);
 }
 
 TokenStream::iterator TokenStream::insert(const_iterator pos, const TokenTree& tree) {

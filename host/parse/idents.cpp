@@ -1,5 +1,4 @@
 // Identifiers: the keyword table, names, and the public identifier parsers.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,7 +17,12 @@ bool is_keyword(std::string_view text) {
       "ref",    "return",   "self", "static",  "struct", "super",  "trait", "true",  "try",      "type",     "typeof",
       "unsafe", "unsized",  "use",  "virtual", "where",  "while",  "yield",
   };
-  static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
+  static_assert([] {
+    for (std::size_t k = 1; k < kKeywords.size(); ++k) {
+      if (kKeywords[k] < kKeywords[k - 1]) return false;
+    }
+    return true;
+  }());
   // The keywords starting with character c are kKeywords[kFirst[c], kFirst[c + 1]).
   static constexpr std::array<std::uint8_t, 129> kFirst = [] {
     std::array<std::uint8_t, 129> first{};

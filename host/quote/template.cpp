@@ -2,16 +2,14 @@
 // placeholders and the groups around placeholders, then expanded by running
 // that program. Template tokens are permanent, so a run is copied without
 // touching any reference count.
-#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "host/box.h"
 #include "host/diagnostics.h"
 #include "host/lexer.h"
 #include "host/quote.h"
@@ -146,7 +144,7 @@ std::uint32_t compile_level(const TokenStream& level, std::vector<Op>& ops) {
   return fixed;
 }
 
-Template::Compiled* compile(std::string_view source) {
+Box<Template::Compiled> compile(std::string_view source) {
   SpanTable spans;
   LexResult lexed = lex(source, &spans);
   if (!lexed.ok()) {
@@ -157,29 +155,33 @@ Template::Compiled* compile(std::string_view source) {
     message += source;
     internal_abort(std::move(message));
   }
-  auto compiled = std::make_unique<Template::Compiled>();
+  auto compiled = Box<Template::Compiled>::make();
   compiled->tokens = PlaceholderMarker(spans, compiled->names).mark(std::move(lexed.tokens)).first;
   compiled->tokens.make_permanent();
   compiled->fixed = compile_level(compiled->tokens, compiled->ops);
-  return compiled.release();
+  return compiled;
 }
 
-// Every template's compiled form by source text. Deliberately never freed:
-// expansions share its permanent tokens for the rest of the process.
+// Every template's compiled form with its source text. Deliberately never
+// freed: expansions share its permanent tokens for the rest of the process.
+// A list under a spin lock rather than a map under a std::mutex, whose
+// headers cost compile time: each template is looked up once, when its
+// static is first built, and the lock is held for one lexing at most.
 const Template::Compiled* compiled_template(std::string_view source) {
-  static std::mutex mutex;
-  static auto* registry = new std::unordered_map<std::string, const Template::Compiled*>();
-  std::lock_guard<std::mutex> lock(mutex);
-  auto [it, inserted] = registry->try_emplace(std::string(source), nullptr);
-  if (inserted) {
-    try {
-      it->second = compile(source);
-    } catch (...) {
-      registry->erase(it);
-      throw;
+  static std::atomic_flag busy;
+  static auto* registry = new std::vector<std::pair<std::string, Box<Template::Compiled>>>();
+  struct Lock {
+    Lock() {
+      while (busy.test_and_set(std::memory_order_acquire)) {
+      }
     }
+    ~Lock() { busy.clear(std::memory_order_release); }
+  } lock;
+  for (const auto& [text, compiled] : *registry) {
+    if (text == source) return compiled.get();
   }
-  return it->second;
+  registry->emplace_back(std::string(source), compile(source));
+  return registry->back().second.get();
 }
 
 std::size_t size_of(const Value& v) { return static_cast<std::size_t>(v.last - v.first); }
@@ -189,7 +191,7 @@ std::size_t size_of(const Value& v) { return static_cast<std::size_t>(v.last - v
 void reserve_more(TokenStream& out, std::size_t extra) {
   const std::size_t needed = out.size() + extra;
   if (needed <= out.capacity() && out.unique()) return;
-  out.reserve(std::max(needed, 2 * out.capacity()));
+  out.reserve(needed > 2 * out.capacity() ? needed : 2 * out.capacity());
 }
 
 // Runs the ops of one level, [op, end), into `out`. Where template and

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "host/diagnostics.h"
@@ -32,17 +31,19 @@ struct Message {
 template <class T>
 class [[nodiscard]] Classified {
  public:
-  Classified(T value) : v_(std::in_place_index<0>, std::move(value)) {}            // NOLINT: implicit by design
-  Classified(Message message) : v_(std::in_place_index<1>, std::move(message)) {}  // NOLINT
+  Classified(T value) : value_(std::move(value)) {}              // NOLINT: implicit by design
+  Classified(Message message) : message_(std::move(message)) {}  // NOLINT
 
-  bool ok() const { return v_.index() == 0; }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const std::string& message() const { return std::get<1>(v_).text; }
+  bool ok() const { return value_.has_value(); }
+  T& value() & { return value_.value(); }
+  const T& value() const& { return value_.value(); }
+  T&& value() && { return std::move(value_).value(); }
+  const std::string& message() const { return message_.text; }
 
  private:
-  std::variant<T, Message> v_;
+  // Like Result: no std::variant, which costs compile time.
+  std::optional<T> value_;
+  Message message_;
 };
 
 // The element kind of string or slice data.
