@@ -5,6 +5,7 @@ only by two timing wrappers (the real adapter carries no timing code)."""
 
 import os
 import shutil
+import statistics
 
 import expansion
 import items
@@ -133,7 +134,31 @@ def render(r):
         core = sum(c for _, c in calls) / items
         lines.append("| %s | %.0f | %.0f | %.0f |" % (profile, total, core, total - core))
     lines.append("")
+    lines += split_of_expansion(r, p)
     return lines
+
+
+def split_of_expansion(r, p):
+    """The core's share of the macro calls' time (one run, robust), set
+    beside the per-item expand_crate cost of `ours` over `pasted` (another
+    run, with its own noise), which also holds rustc's work on the tokens."""
+    calls = [c for mac in MACROS for c in p["dev"].get(mac, [])]
+    items = p["n"] * r["reps"]
+    total = sum(t for t, _ in calls) / items
+    core = sum(c for _, c in calls) / items
+    text = ("In the dev profile the C++ core takes %.0f%% of the macro calls' time (%.0f of %.0f µs per item); "
+            "the rest is the adapter and rustc's proc-macro bridge building the tokens, so a core that cost "
+            "nothing would save at most %.0f µs per item." % (100 * core / total, core, total, core))
+    e = r.get("expansion")
+    key = "ours-%d" % p["n"]
+    if e and key in e["expand_crate"]:
+        ours = statistics.median(e["expand_crate"][key])
+        pasted = statistics.median(e["expand_crate"]["pasted-%d" % p["n"]])
+        text += (" For comparison, `ours` costs %.0f µs per item over `pasted` in `expand_crate` above (N = %d, "
+                 "difference of the medians), which besides the calls holds rustc parsing the returned tokens "
+                 "(`pasted` is parsed before `expand_crate`); the two figures come from separate runs." % (
+                     (ours - pasted) / p["n"] * 1e6, p["n"]))
+    return [text, ""]
 
 
 def fmt(s):
