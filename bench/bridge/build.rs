@@ -7,9 +7,11 @@ use std::path::PathBuf;
 
 fn main() {
     println!("cargo:rerun-if-env-changed=TESSERA_BRIDGE_TABLE");
-    let table = env::var_os("TESSERA_BRIDGE_TABLE").expect("TESSERA_BRIDGE_TABLE names the expansion table");
+    let table = env::var_os("TESSERA_BRIDGE_TABLE")
+        .expect("TESSERA_BRIDGE_TABLE names the expansion table");
     let table = PathBuf::from(table);
     println!("cargo:rerun-if-changed={}", table.display());
-    let out = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR is set by cargo")).join("table.bin");
+    let out =
+        PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR is set by cargo")).join("table.bin");
     fs::copy(&table, &out).unwrap_or_else(|e| panic!("cannot copy {}: {}", table.display(), e));
 }
