@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/diagnostics.h"
+#include "host/lex/chars.h"
 
 namespace tessera::wire {
 
@@ -106,65 +107,12 @@ class Writer {
 
 // ---- decoding ----
 
-// The punctuation characters proc_macro accepts in a `Punct`.
-bool is_punct_char(std::uint8_t c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<std::uint8_t>(s[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    std::uint32_t cp = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (s.size() - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<std::uint8_t>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
+  for (std::size_t i = 0; i < s.size();) {
+    const lexing::CodePoint cp = lexing::decode_utf8(s, i);
+    if (cp.size == 0) return false;
+    i += cp.size;
   }
   return true;
 }
@@ -306,7 +254,7 @@ class Decoder {
     std::uint32_t span = 0;
     std::uint8_t ch = 0, spacing = 0;
     if (!in_.u32(span) || !in_.u8(ch) || !in_.u8(spacing)) return "truncated punctuation";
-    if (!is_punct_char(ch)) return "invalid punctuation character";
+    if (!lexing::is_punct_char(static_cast<char>(ch))) return "invalid punctuation character";
     if (spacing > 1) return "invalid spacing";
     t = TokenTree::punct(static_cast<char>(ch), spacing == 1 ? Spacing::Joint : Spacing::Alone, span);
     return nullptr;
