@@ -1,4 +1,3 @@
-use alloc::boxed::Box;
 use alloc::vec::Vec;
 use core::borrow::Borrow;
 use core::cmp::Ordering;
@@ -213,6 +212,12 @@ unsafe impl<T: AsULE + 'static> VarULE for TesseraSlice<T> {
     }
 
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        // A transparent wrapper of [T::ULE]: the same metadata.
+        <[T::ULE] as VarULE>::cast_byte_ptr(bytes) as *mut Self
+    }
+
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller guarantees the bytes were validated.
         unsafe { TesseraSlice::from_byte_slice_unchecked(bytes) }
@@ -221,12 +226,6 @@ unsafe impl<T: AsULE + 'static> VarULE for TesseraSlice<T> {
     #[inline]
     fn as_byte_slice(&self) -> &[u8] {
         self.as_bytes()
-    }
-
-    fn to_boxed(&self) -> Box<Self> {
-        let ule: Box<[T::ULE]> = Box::from(&self.ule);
-        // SAFETY: transparent wrapper of [T::ULE], so the layout is unchanged.
-        unsafe { Box::from_raw(Box::into_raw(ule) as *mut Self) }
     }
 }
 

@@ -613,14 +613,14 @@ mod generated_shapes {
             }
             Ok(())
         }
-        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            // SAFETY: the caller validated the bytes, so the tail is valid.
-            let tail: *const MultiFieldsULE =
-                unsafe { MultiFieldsULE::from_byte_slice_unchecked(&bytes[4..]) };
-            let metadata = (tail as *const [u8]).len();
-            let ptr = core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
-            // SAFETY: same address as `bytes`, tail metadata, alignment 1.
-            unsafe { &*(ptr as *const Self) }
+        fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+            // The tail starts after the 4-byte prefix; its metadata is the
+            // struct's. Raw pointer arithmetic only, so nothing is read.
+            let tail_len = bytes.len().saturating_sub(4);
+            let tail =
+                core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(4), tail_len);
+            let metadata = (MultiFieldsULE::cast_byte_ptr(tail) as *mut [u8]).len();
+            core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
         }
     }
 

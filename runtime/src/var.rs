@@ -239,6 +239,12 @@ unsafe impl<T: VarULE + ?Sized> VarULE for VarTesseraSlice<T> {
     }
 
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        // A transparent wrapper of [u8]: the metadata is the byte length.
+        bytes as *mut Self
+    }
+
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: the caller guarantees the bytes were validated.
         unsafe { Self::from_bytes_unchecked(bytes) }
@@ -247,12 +253,6 @@ unsafe impl<T: VarULE + ?Sized> VarULE for VarTesseraSlice<T> {
     #[inline]
     fn as_byte_slice(&self) -> &[u8] {
         &self.bytes
-    }
-
-    fn to_boxed(&self) -> Box<Self> {
-        let bytes: Box<[u8]> = Box::from(&self.bytes);
-        // SAFETY: transparent wrapper of [u8], so the layout is unchanged.
-        unsafe { Box::from_raw(Box::into_raw(bytes) as *mut Self) }
     }
 }
 

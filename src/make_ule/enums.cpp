@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/diagnostics.h"
 #include "host/parse.h"
 #include "host/quote.h"
 #include "src/make_ule/make_ule.h"
+#include "src/utils/cfg.h"
 #include "src/utils/repr.h"
 
 namespace tessera::make_ule {
@@ -24,6 +26,10 @@ constexpr Bound kEveryByte = 256;
 // Discriminants above 255 are refused as soon as they are read, so the seen
 // set never needs more than 256 entries whatever the values written.
 constexpr std::uint64_t kMaxDiscriminant = 255;
+
+constexpr std::string_view kVariantCfgError =
+    "#[make_ule] cannot be applied to enums with #[cfg] on a variant (or a #[cfg_attr] that can expand to it): "
+    "the byte form must know every variant; put the #[cfg] on the whole enum instead";
 
 constexpr const char* kRangeError =
     "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not find ";
@@ -100,21 +106,38 @@ TokenStream validate_byte_slice_fn(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
+// The only transmutes of the expansion. Every value below the bound is a
+// variant's discriminant: the bound is one more than the largest, the values
+// fill 0..bound without a gap, and no variant can be removed by #[cfg] (all
+// checked above), and the enum is #[repr(u8)].
 TokenStream new_from_u8_body(Bound bound) {
   if (bound == kEveryByte) {
     static const Template every_byte(R"(
-      unsafe { Some(::core::mem::transmute(value)) }
+      // SAFETY: the 256 variants' discriminants are every u8, and the enum is
+      // #[repr(u8)]: each byte is a valid value of it.
+      unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
     )");
     return every_byte.expand({});
   }
   static const Template tpl(R"(
     if value < #bound {
-        unsafe { Some(::core::mem::transmute(value)) }
+        // SAFETY: the discriminants fill 0..#bound and the enum is
+        // #[repr(u8)]: every byte below the bound is a valid value of it.
+        unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
     } else {
         None
     }
   )");
   return tpl.expand({{"bound", lit_u8(bound)}});
+}
+
+// `panic!("...")` for a companion whose byte is no discriminant, which only
+// code in the defining module can build.
+TokenStream invalid_companion_panic(const Ident& name, const Ident& ule_name) {
+  static const Template tpl(R"(panic!(#message))");
+  const std::string message =
+      std::string(ule_name.text) + " holds a byte that is not a discriminant of " + std::string(name.text);
+  return tpl.expand({{"message", lit_str(message)}});
 }
 
 // Derived Hash hashes the single byte, consistent with the derived equality;
@@ -137,24 +160,38 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
   if (!ReprInfo::compute(item.attrs).u8) {
     return to_compile_error({"#[make_ule] can only be applied to #[repr(u8)] enums", item.span});
   }
+  for (const Variant& variant : data) {
+    if (std::optional<Error> err = find_member_cfg(variant.attrs, kVariantCfgError)) return to_compile_error(*err);
+  }
   Result<Bound> bound = discriminant_bound(item, data);
   if (!bound) return to_compile_error(bound.error());
 
+  // The companion's byte is private to the defining module, but code there
+  // can still build one with any value, so the conversion back checks it:
+  // an out-of-range companion panics instead of becoming an invalid enum.
   static const Template tpl(R"(
     #[repr(transparent)]
     #derives
     #[doc = #doc]
     #vis struct #ule_name(u8);
+    // SAFETY: a #[repr(transparent)] wrapper of u8: size and alignment 1, no
+    // padding. Validation refuses every byte that is not a discriminant, so
+    // each accepted byte is exactly one variant.
     unsafe impl tessera::ule::ULE for #ule_name {
         #validate_byte_slice
     }
     impl tessera::ule::AsULE for #name {
         type ULE = #ule_name;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            unsafe { ::core::mem::transmute(self) }
+            #ule_name(self as u8)
         }
+        #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            unsafe { ::core::mem::transmute(other) }
+            match Self::new_from_u8(other.0) {
+                Some(value) => value,
+                None => #invalid_companion,
+            }
         }
     }
     impl #name {
@@ -172,7 +209,8 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
                      {"ule_name", ule_name},
                      {"validate_byte_slice", validate_byte_slice_fn(*bound)},
                      {"name", name},
-                     {"new_from_u8_body", new_from_u8_body(*bound)}});
+                     {"new_from_u8_body", new_from_u8_body(*bound)},
+                     {"invalid_companion", invalid_companion_panic(name, ule_name)}});
 }
 
 }  // namespace tessera::make_ule

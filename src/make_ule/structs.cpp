@@ -13,12 +13,17 @@
 #include "host/quote.h"
 #include "src/make_ule/make_ule.h"
 #include "src/ule/ule.h"
+#include "src/utils/cfg.h"
 #include "src/utils/field_info.h"
 #include "src/utils/repr.h"
 
 namespace tessera::make_ule {
 
 namespace {
+
+constexpr std::string_view kFieldCfgError =
+    "#[make_ule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
+    "the byte form must know every field; put the #[cfg] on the whole struct instead";
 
 TokenStream companion_struct(const Ident& ule_name, const Item& item, const Fields& data,
                              const std::vector<FieldInfo>& fields) {
@@ -112,6 +117,9 @@ TokenStream hash_impl(const Ident& ule_name) {
 TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const Item& item, const Fields& data,
                                  TesseraAttrs flags) {
   if (data.empty()) return to_compile_error({"#[make_ule] must be applied to a non-empty struct", item.span});
+  for (const Field& field : data.fields) {
+    if (std::optional<Error> err = find_member_cfg(field.attrs, kFieldCfgError)) return to_compile_error(*err);
+  }
 
   const std::vector<FieldInfo> fields = FieldInfo::make_list(data.fields);
   // The companion is built from well-formed pieces of a parsed item. Reading

@@ -13,6 +13,7 @@
 #include "src/make_varule/unsized.h"
 #include "src/ule/ule.h"
 #include "src/utils/attrs.h"
+#include "src/utils/cfg.h"
 #include "src/utils/field_info.h"
 #include "src/utils/repr.h"
 #include "src/varule/varule.h"
@@ -27,6 +28,9 @@ constexpr std::string_view kNotStructError = "#[make_varule] must be applied to 
 constexpr std::string_view kNoFieldsError = "#[make_varule] must be applied to a struct with at least one field";
 constexpr std::string_view kTupleTailError =
     "#[make_varule] requires its unsized fields to be at the end for tuple structs";
+constexpr std::string_view kFieldCfgError =
+    "#[make_varule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
+    "the byte form must know every field; put the #[cfg] on the whole struct instead";
 constexpr std::string_view kTailNameClashError =
     "#[make_varule] names the companion field holding several unsized fields `unsized_fields`; rename this field";
 
@@ -150,6 +154,9 @@ TokenStream make_varule_impl(Ident ule_name, Item input) {
   const Ident& name = input.name;
   if (!input.is_struct()) return to_compile_error(error_at(kNotStructError, input.span));
   if (input.fields.empty()) return to_compile_error(error_at(kNoFieldsError, input.span));
+  for (const Field& field : input.fields.fields) {
+    if (std::optional<Error> err = find_member_cfg(field.attrs, kFieldCfgError)) return to_compile_error(*err);
+  }
 
   Result<std::vector<std::optional<Ident>>> custom = read_custom_names(input.fields.fields);
   if (!custom) return to_compile_error(custom.error());

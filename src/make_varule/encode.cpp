@@ -34,13 +34,26 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
   for (const FieldInfo& field : sized) lengths.push_back(ule_size_term(field));
   auto [field_writes, tail_offset] = generate_per_field_offsets(sized, true, field_write);
 
+  // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
+  // hands the callback one slice, written by it into a new box. The sized
+  // fields' lengths are constants whose sum is bounded by the companion's
+  // size; only adding the tail's run-time length can overflow.
   static const Template tpl(R"(
+      // SAFETY: encode_var_ule_len is the sized fields' ULE sizes plus the
+      // tail's encoded length, and encode_var_ule_write writes each sized
+      // field's ULE bytes at its offset and the tail with the tail's own
+      // EncodeAsVarULE: the companion's layout, valid by construction.
       unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for #name #lt_params {
           fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-              unreachable!("other two methods implemented")
+              let encoded: tessera::__tessera_internal_reexport::boxed::Box<#ule_name> =
+                  tessera::ule::encode_varule_to_box(self);
+              cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
           }
           fn encode_var_ule_len(&self) -> usize {
-              #lengths #tail_len
+              match usize::checked_add(#lengths 0, #tail_len) {
+                  Some(len) => len,
+                  None => panic!("encoded length overflows usize"),
+              }
           }
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
               debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -50,9 +63,10 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
               #tail_write
           }
       }
+      // SAFETY: forwards every method to the impl above.
       unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for &'_ #name #lt_params {
           fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-              unreachable!("other two methods implemented")
+              (**self).encode_var_ule_as_slices(cb)
           }
           fn encode_var_ule_len(&self) -> usize {
               (**self).encode_var_ule_len()

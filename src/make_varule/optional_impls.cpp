@@ -103,7 +103,7 @@ TokenStream hash_impl(const Ident& ule_name) {
       #[allow(clippy::derive_hash_xor_eq)]
       impl core::hash::Hash for #ule_name {
           fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-              state.write(<#ule_name as tessera::ule::VarULE>::as_byte_slice(&self));
+              core::hash::Hash::hash(<#ule_name as tessera::ule::VarULE>::as_byte_slice(self), state);
           }
       }
   )");

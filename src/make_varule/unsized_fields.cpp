@@ -48,6 +48,7 @@ std::optional<TokenStream> UnsizedFields::varule_validator() const {
       if multi.len() != #count {
           return Err(tessera::TesseraError::parse::<Self>());
       }
+      // SAFETY: validate_field only validates; it is unsafe to mirror get_field.
       unsafe {
           #checks
       }
@@ -83,6 +84,8 @@ TokenStream UnsizedFields::encode_write(const TokenStream& dst) const {
   static const Template tpl(R"(
       let lengths = [#length_exprs];
       let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, #dst);
+      // SAFETY: field i is written as the type the getters and the validation
+      // read it as, and its length is the one given for it above (checked).
       unsafe {
           #field_sets
       }
@@ -127,6 +130,9 @@ std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
   static const Template tpl(R"(
       #[doc = #doc]
       pub fn #getter<'a>(&'a self) -> &'a #varule_ty {
+          // SAFETY: a companion exists only as validated bytes (validation
+          // checks field #i as this type) or as bytes encoded with field #i
+          // written as this type.
           unsafe {
               self.#tail_accessor.get_field::<#varule_ty>(#i)
           }

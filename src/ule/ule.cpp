@@ -23,7 +23,13 @@ std::optional<Error> check_item(const Item& item) {
 }
 
 TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ident& remaining_offset) {
+  // The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields
+  // (checked above; every field must implement ULE to be validated): size is
+  // the sum of the fields' sizes, alignment 1, no padding.
   static const Template tpl(R"(
+      // SAFETY: alignment 1 and no padding (the representation above); the
+      // length must be a multiple of the size, and each field of each chunk
+      // is checked at its offset by its own validator.
       unsafe impl tessera::ule::ULE for #name {
           #[inline]
           fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {

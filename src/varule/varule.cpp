@@ -58,8 +58,16 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
   auto [validators, remaining_offset] = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
   TokenStream tail_validator = custom_validator ? std::move(*custom_validator) : default_tail_validator(tail.ty);
 
+  // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
+  // alignment 1 and no padding, its sized fields first and back to back, so
+  // the tail starts #size_const bytes in and the struct's pointer metadata is
+  // the tail's.
   static const Template tpl(R"(
       const #size_const: usize = #field_sizes;
+      // SAFETY: alignment 1 and no padding (the representation above).
+      // Validation checks every sized field and then the tail with their own
+      // validators and refuses input shorter than the sized fields; the
+      // pointer is made from the bytes' own pointer with the tail's metadata.
       unsafe impl tessera::ule::VarULE for #name {
           #[inline]
           fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
@@ -74,13 +82,22 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
               Ok(())
           }
           #[inline]
+          fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+              // Pointer arithmetic only: nothing is read, no reference made.
+              let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
+                  (bytes as *mut u8).wrapping_add(#size_const),
+                  bytes.len().saturating_sub(#size_const),
+              );
+              let unsized_ptr = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+              let metadata = (unsized_ptr as *mut [()]).len();
+              ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+          }
+          #[inline]
           unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-              #[allow(clippy::indexing_slicing)]
-              let unsized_bytes = &bytes[#size_const..];
-              let unsized_ref = <#tail_ty as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-              let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-              let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-              &*(entire_struct_as_slice as *const Self)
+              // SAFETY: `cast_byte_ptr` keeps the address and provenance of
+              // `bytes` and covers exactly them; the caller guarantees they
+              // are a valid Self.
+              unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
           }
       }
   )");

@@ -24,11 +24,16 @@ unsafe impl tessera::ule::ULE for ColorULE {
 
 impl tessera::ule::AsULE for Color {
     type ULE = ColorULE;
+    #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        unsafe { ::core::mem::transmute(self) }
+        ColorULE(self as u8)
     }
+    #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        unsafe { ::core::mem::transmute(other) }
+        match Self::new_from_u8(other.0) {
+            Some(value) => value,
+            None => panic!("ColorULE holds a byte that is not a discriminant of Color"),
+        }
     }
 }
 
@@ -37,7 +42,7 @@ impl Color {
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         if value < 3u8 {
-            unsafe { Some(::core::mem::transmute(value)) }
+            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
         } else { None }
     }
 }
@@ -83,11 +88,16 @@ unsafe impl tessera::ule::ULE for DirULE {
 
 impl tessera::ule::AsULE for Dir {
     type ULE = DirULE;
+    #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        unsafe { ::core::mem::transmute(self) }
+        DirULE(self as u8)
     }
+    #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        unsafe { ::core::mem::transmute(other) }
+        match Self::new_from_u8(other.0) {
+            Some(value) => value,
+            None => panic!("DirULE holds a byte that is not a discriminant of Dir"),
+        }
     }
 }
 
@@ -96,7 +106,7 @@ impl Dir {
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         if value < 11u8 {
-            unsafe { Some(::core::mem::transmute(value)) }
+            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
         } else { None }
     }
 }

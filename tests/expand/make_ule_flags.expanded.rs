@@ -149,11 +149,16 @@ unsafe impl tessera::ule::ULE for LevelULE {
 
 impl tessera::ule::AsULE for Level {
     type ULE = LevelULE;
+    #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        unsafe { ::core::mem::transmute(self) }
+        LevelULE(self as u8)
     }
+    #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        unsafe { ::core::mem::transmute(other) }
+        match Self::new_from_u8(other.0) {
+            Some(value) => value,
+            None => panic!("LevelULE holds a byte that is not a discriminant of Level"),
+        }
     }
 }
 
@@ -162,7 +167,7 @@ impl Level {
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         if value < 2u8 {
-            unsafe { Some(::core::mem::transmute(value)) }
+            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
         } else { None }
     }
 }

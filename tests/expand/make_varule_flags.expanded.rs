@@ -17,10 +17,14 @@ pub struct RecordULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<RecordULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.value,)
+        match usize::checked_add(::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.value,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -43,7 +47,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<RecordULE> for &'_ Record<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -84,13 +88,15 @@ unsafe impl tessera::ule::VarULE for RecordULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE),);
+        let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_RecordULE_ULE_SIZE..];
-        let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -147,7 +153,7 @@ impl core::fmt::Debug for RecordULE {
 #[allow(clippy::derive_hash_xor_eq)]
 impl core::hash::Hash for RecordULE {
     fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-        state.write(<RecordULE as tessera::ule::VarULE>::as_byte_slice(&self));
+        core::hash::Hash::hash(<RecordULE as tessera::ule::VarULE>::as_byte_slice(self), state);
     }
 }
 
@@ -164,10 +170,14 @@ struct TagULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for Tag<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<TagULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_len(&self.name,)
+        match usize::checked_add(0, <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_len(&self.name,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -180,7 +190,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for Tag<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for &'_ Tag<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -214,13 +224,15 @@ unsafe impl tessera::ule::VarULE for TagULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_TagULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_TagULE_ULE_SIZE),);
+        let unsized_ptr = <NameULE as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_TagULE_ULE_SIZE..];
-        let unsized_ref = <NameULE as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 

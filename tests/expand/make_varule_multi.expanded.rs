@@ -32,10 +32,14 @@ impl EntryULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<EntryULE> for Entry<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<EntryULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data,)])
+        match usize::checked_add(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,), <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data,)])) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -63,7 +67,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<EntryULE> for Entry<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<EntryULE> for &'_ Entry<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -112,13 +116,15 @@ unsafe impl tessera::ule::VarULE for EntryULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_EntryULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_EntryULE_ULE_SIZE),);
+        let unsized_ptr = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_EntryULE_ULE_SIZE..];
-        let unsized_ref = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -176,10 +182,14 @@ impl RowULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for Row<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<RowULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,), <tessera::VarTesseraSlice<str> as tessera::ule::EncodeAsVarULE<tessera::VarTesseraSlice<str>>>::encode_var_ule_len(&*self.3,)])
+        match usize::checked_add(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.1,), <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.2,), <tessera::VarTesseraSlice<str> as tessera::ule::EncodeAsVarULE<tessera::VarTesseraSlice<str>>>::encode_var_ule_len(&*self.3,)])) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -208,7 +218,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for Row<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for &'_ Row<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -254,13 +264,15 @@ unsafe impl tessera::ule::VarULE for RowULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_RowULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_RowULE_ULE_SIZE),);
+        let unsized_ptr = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_RowULE_ULE_SIZE..];
-        let unsized_ref = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 

@@ -18,10 +18,14 @@ pub struct PersonULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<PersonULE> for Person<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<PersonULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,)
+        match usize::checked_add(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -44,7 +48,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<PersonULE> for Person<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<PersonULE> for &'_ Person<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -85,13 +89,15 @@ unsafe impl tessera::ule::VarULE for PersonULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_PersonULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_PersonULE_ULE_SIZE),);
+        let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_PersonULE_ULE_SIZE..];
-        let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -134,10 +140,14 @@ struct ListULE(<u8 as tessera::ule::AsULE>::ULE, tessera::TesseraSlice<u16>);
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for List<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<ListULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>() + <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.1,)
+        match usize::checked_add(::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>() + 0, <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.1,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -160,7 +170,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for List<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for &'_ List<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -198,13 +208,15 @@ unsafe impl tessera::ule::VarULE for ListULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_ListULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_ListULE_ULE_SIZE),);
+        let unsized_ptr = <tessera::TesseraSlice<u16> as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_ListULE_ULE_SIZE..];
-        let unsized_ref = <tessera::TesseraSlice<u16> as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -253,10 +265,14 @@ pub(crate) struct LabelULE {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<LabelULE> for Label<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<LabelULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.text,)
+        match usize::checked_add(::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + 0, <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.text,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -279,7 +295,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<LabelULE> for Label<'a> {
 
 unsafe impl<'a> tessera::ule::EncodeAsVarULE<LabelULE> for &'_ Label<'a> {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -320,13 +336,15 @@ unsafe impl tessera::ule::VarULE for LabelULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE),);
+        let unsized_ptr = <[u8] as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_LabelULE_ULE_SIZE..];
-        let unsized_ref = <[u8] as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -374,10 +392,14 @@ struct OwnedULE {
 
 unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for Owned {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        let encoded: tessera::__tessera_internal_reexport::boxed::Box<OwnedULE> = tessera::ule::encode_varule_to_box(self);
+        cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
     }
     fn encode_var_ule_len(&self) -> usize {
-        ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>() + <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.text,)
+        match usize::checked_add(::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.text,)) {
+            Some(len) => len,
+            None => panic!("encoded length overflows usize"),
+        }
     }
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
         debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -400,7 +422,7 @@ unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for Owned {
 
 unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for &'_ Owned {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        unreachable!("other two methods implemented")
+        (**self).encode_var_ule_as_slices(cb)
     }
     fn encode_var_ule_len(&self) -> usize {
         (**self).encode_var_ule_len()
@@ -432,13 +454,15 @@ unsafe impl tessera::ule::VarULE for OwnedULE {
         Ok(())
     }
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE),);
+        let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+        let metadata = (unsized_ptr as *mut [()]).len();
+        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+    }
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        #[allow(clippy::indexing_slicing)]
-        let unsized_bytes = &bytes[__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE..];
-        let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-        let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-        let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-        &*(entire_struct_as_slice as *const Self)
+        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 

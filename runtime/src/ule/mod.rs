@@ -311,11 +311,15 @@ impl<T: AsULE, const N: usize> AsULE for [T; N] {
 /// 2. [`validate_byte_slice`](VarULE::validate_byte_slice) accepts exactly
 ///    the byte slices that encode a value of `Self`, refuses all others, and
 ///    never panics. Each value has exactly one encoding.
-/// 3. For validated `bytes`,
-///    [`from_byte_slice_unchecked`](VarULE::from_byte_slice_unchecked)
-///    returns a reference whose address is `bytes.as_ptr()` and that covers
-///    exactly those bytes: `core::mem::size_of_val` of it is `bytes.len()`.
-/// 4. The provided methods are not overridden with different behaviour.
+/// 3. For validated `bytes`, [`cast_byte_ptr`](VarULE::cast_byte_ptr)
+///    returns a pointer with the address and the provenance of `bytes` whose
+///    referent covers exactly those bytes (`core::mem::size_of_val` of it is
+///    `bytes.len()`), built with pointer casts only: it never reads `bytes`
+///    and never makes a reference. For other input it returns some pointer
+///    and does not panic.
+/// 4. [`from_byte_slice_unchecked`](VarULE::from_byte_slice_unchecked)
+///    returns the same pointer as `cast_byte_ptr`, as a reference.
+/// 5. The provided methods are not overridden with different behaviour.
 ///
 /// Types used as the last field of another `VarULE` type must also be
 /// slice-like DSTs whose pointer metadata is a `usize` element count (for
@@ -324,13 +328,31 @@ pub unsafe trait VarULE: 'static {
     /// Checks that `bytes` is a valid encoding of a value of `Self`.
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError>;
 
+    /// The pointer `bytes` as a pointer to `Self`: the same address and
+    /// provenance, with the metadata that makes it cover exactly those bytes.
+    ///
+    /// Making the pointer is safe; reading through it is sound only if the
+    /// bytes were accepted by
+    /// [`validate_byte_slice`](VarULE::validate_byte_slice). Owners of the
+    /// bytes (a `Box<[u8]>` turned into a `Box<Self>`) use it to keep the
+    /// allocation's own pointer, which a reference would restrict to reads.
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self;
+
     /// Reads `bytes` in place as `Self` without validating them.
     ///
     /// # Safety
     ///
     /// `bytes` must have been accepted by
     /// [`validate_byte_slice`](VarULE::validate_byte_slice).
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self;
+    #[inline]
+    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
+        let ptr = Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]);
+        // SAFETY: `cast_byte_ptr` keeps the address and provenance of `bytes`
+        // and covers exactly its bytes (trait contract, point 3), `Self` has
+        // alignment 1, and the caller guarantees the bytes are a valid `Self`.
+        // The pointer is only read through the shared reference made here.
+        unsafe { &*ptr }
+    }
 
     /// Validates `bytes` and reads them in place as `Self`.
     #[inline]
@@ -369,17 +391,13 @@ pub unsafe trait VarULE: 'static {
 /// `bytes` must be accepted by `T::validate_byte_slice`.
 unsafe fn box_from_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
     let raw: *mut [u8] = Box::into_raw(bytes);
-    // SAFETY: `raw` comes from a live box; the caller guarantees its bytes
-    // are a valid `T`.
-    let value: *const T = unsafe { T::from_byte_slice_unchecked(&*raw) };
-    // SAFETY: by the VarULE contract `value` has the address of `raw` and
-    // covers exactly its bytes, and `T` has alignment 1, so the layout of
-    // `*value` equals that of the allocation (length `n`, alignment 1) and the
-    // box frees it with the layout it was allocated with. The metadata is
-    // taken from `from_byte_slice_unchecked` because no stable API can attach
-    // generic metadata to `raw`; this crate's own types override `to_boxed`
-    // with casts that keep the box's pointer.
-    unsafe { Box::from_raw(value as *mut T) }
+    let value: *mut T = T::cast_byte_ptr(raw);
+    // SAFETY: by the VarULE contract `value` has the address and provenance
+    // of `raw` (the box's own pointer, never passed through a reference) and
+    // covers exactly its `n` bytes, and `T` has alignment 1, so the layout of
+    // `*value` is the layout the allocation was made with (size `n`,
+    // alignment 1). The caller guarantees the bytes are a valid `T`.
+    unsafe { Box::from_raw(value) }
 }
 
 // SAFETY: str has alignment 1; validation accepts exactly UTF-8;
@@ -390,6 +408,10 @@ unsafe impl VarULE for str {
         core::str::from_utf8(bytes)
             .map(|_| ())
             .map_err(|_| TesseraError::parse::<str>())
+    }
+    #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        bytes as *mut str
     }
     #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
@@ -417,6 +439,12 @@ unsafe impl<T: ULE> VarULE for [T] {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {
         T::validate_byte_slice(bytes)
+    }
+    #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        // A zero-sized T has nothing to read: its slices encode to no bytes.
+        let len = bytes.len().checked_div(size_of::<T>()).unwrap_or(0);
+        core::ptr::slice_from_raw_parts_mut(bytes as *mut T, len)
     }
     #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {

@@ -1,5 +1,3 @@
-use alloc::boxed::Box;
-
 use super::{EncodeAsVarULE, VarULE};
 use crate::varfmt::{self, Parts};
 use crate::TesseraError;
@@ -153,6 +151,12 @@ unsafe impl VarULE for MultiFieldsULE {
     }
 
     #[inline]
+    fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+        // A transparent wrapper of [u8]: the metadata is the byte length.
+        bytes as *mut MultiFieldsULE
+    }
+
+    #[inline]
     unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
         // SAFETY: transparent wrapper of [u8]; the cast keeps address and length.
         unsafe { &*(bytes as *const [u8] as *const MultiFieldsULE) }
@@ -161,11 +165,5 @@ unsafe impl VarULE for MultiFieldsULE {
     #[inline]
     fn as_byte_slice(&self) -> &[u8] {
         &self.bytes
-    }
-
-    fn to_boxed(&self) -> Box<Self> {
-        let bytes: Box<[u8]> = Box::from(&self.bytes);
-        // SAFETY: transparent wrapper of [u8], so the box's layout is unchanged.
-        unsafe { Box::from_raw(Box::into_raw(bytes) as *mut MultiFieldsULE) }
     }
 }

@@ -358,6 +358,78 @@ fn enum_bytes_at_or_above_the_bound_are_refused() {
     }
 }
 
+/// Code in the module that defines an enum can build its companion with any
+/// byte. Converting such a companion back must never produce an enum value
+/// that no variant has; it panics instead.
+#[test]
+fn an_out_of_range_companion_never_becomes_an_enum() {
+    let message = "ColorULE holds a byte that is not a discriminant of Color";
+    for byte in [3, 7, 200, u8::MAX] {
+        let bad = ColorULE(byte);
+        assert_eq!(Color::new_from_u8(byte), None);
+        let attempts: [(&str, Box<dyn Fn()>); 3] = [
+            (
+                "from_unaligned",
+                Box::new(move || _ = Color::from_unaligned(bad)),
+            ),
+            (
+                "Tessera::get",
+                Box::new(move || _ = Tessera::<Color>::from_ule_vec(vec![bad]).get(0)),
+            ),
+            (
+                "Tessera::iter",
+                Box::new(move || _ = Tessera::<Color>::from_ule_vec(vec![bad]).to_vec()),
+            ),
+        ];
+        for (what, attempt) in attempts {
+            let panic =
+                std::panic::catch_unwind(std::panic::AssertUnwindSafe(attempt)).expect_err(what);
+            assert_eq!(
+                panic.downcast_ref::<&str>(),
+                Some(&message),
+                "{what} of {byte}"
+            );
+        }
+    }
+    // The companion's Debug goes through the same conversion.
+    let panic = std::panic::catch_unwind(|| format!("{:?}", LevelULE(9))).unwrap_err();
+    assert_eq!(
+        panic.downcast_ref::<&str>(),
+        Some(&"LevelULE holds a byte that is not a discriminant of Level")
+    );
+    assert_eq!(format!("{:?}", LevelULE(1)), "High");
+}
+
+/// With `Debug` on the companion.
+#[make_ule(LevelULE)]
+#[allow(dead_code)] // only ever read from bytes
+#[tessera::derive(Debug)]
+#[repr(u8)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+enum Level {
+    Low = 0,
+    High = 1,
+}
+
+/// A `#[cfg_attr]` that cannot remove its variant is accepted: every
+/// variant still exists.
+#[make_ule(TaggedULE)]
+#[repr(u8)]
+#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+enum Tagged {
+    #[cfg_attr(any(), allow(dead_code))]
+    First = 0,
+    #[cfg_attr(all(), doc = "the second")]
+    Second = 1,
+}
+
+#[test]
+fn a_cfg_attr_that_keeps_every_variant_is_accepted() {
+    let parsed = Tessera::<Tagged>::parse_byte_slice(&[1, 0]).unwrap();
+    assert_eq!(parsed.to_vec(), [Tagged::Second, Tagged::First]);
+    assert!(Tessera::<Tagged>::parse_byte_slice(&[2]).is_err());
+}
+
 macro_rules! byte_enum {
     ($($variant:ident = $value:literal,)*) => {
         /// Every byte value is a variant.

@@ -151,9 +151,13 @@ fn assert_within(outer: &[u8], part: &[u8]) {
     );
 }
 
-/// The canonical encoding of `value` as `U`.
+/// The canonical encoding of `value` as `U`, which the slices form of the
+/// encoding must give too.
 fn encoding<U: VarULE + ?Sized, T: EncodeAsVarULE<U>>(value: &T) -> Vec<u8> {
-    encode_varule_to_box::<T, U>(value).as_byte_slice().to_vec()
+    let bytes = encode_varule_to_box::<T, U>(value).as_byte_slice().to_vec();
+    let from_slices = EncodeAsVarULE::<U>::encode_var_ule_as_slices(value, |s| s.concat());
+    assert_eq!(from_slices, bytes, "encode_var_ule_as_slices");
+    bytes
 }
 
 /// Encodes `$values` into a `VarTessera<$ule>`, parses its bytes back and

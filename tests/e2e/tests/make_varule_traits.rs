@@ -48,6 +48,16 @@ impl<'a> TesseraFrom<'a, LabelULE> for Label {
     }
 }
 
+/// One sized and one unsized field: encodings that end where the next one
+/// could start.
+#[make_varule(KeyULE)]
+#[tessera::derive(Hash)]
+#[tessera::skip_derive(Ord)]
+struct Key<'a> {
+    id: u8,
+    text: &'a str,
+}
+
 /// Floats have no `Ord`: the companion must not get one.
 #[make_varule(MeasureULE)]
 #[tessera::skip_derive(Ord)]
@@ -125,10 +135,28 @@ fn hash_of<T: Hash + ?Sized>(value: &T) -> u64 {
     hasher.finish()
 }
 
+/// The hash of the byte slice, its length included.
 fn hash_of_bytes(bytes: &[u8]) -> u64 {
-    let mut hasher = DefaultHasher::new();
-    hasher.write(bytes);
-    hasher.finish()
+    hash_of(bytes)
+}
+
+/// Collects what a value feeds its hasher, so hash inputs compare exactly.
+#[derive(Default)]
+struct HashInput(Vec<u8>);
+
+impl Hasher for HashInput {
+    fn write(&mut self, bytes: &[u8]) {
+        self.0.extend_from_slice(bytes);
+    }
+    fn finish(&self) -> u64 {
+        0
+    }
+}
+
+fn hash_input<T: Hash>(value: &T) -> Vec<u8> {
+    let mut input = HashInput::default();
+    value.hash(&mut input);
+    input.0
 }
 
 /// For every pair of values, the companions compare as the values do.
@@ -160,6 +188,19 @@ fn companions_order_like_the_values_they_hold() {
     expected.sort();
     let sorted: Vec<Record> = elements.into_iter().map(Record::tessera_from).collect();
     assert_eq!(sorted, expected);
+}
+
+#[test]
+fn hashing_keeps_neighbouring_companions_apart() {
+    let key = |id, text| encode_varule_to_box::<_, KeyULE>(&Key { id, text });
+    // Both pairs are the bytes 1 'a' 'b' 2 back to back.
+    let first = (key(1, "ab"), key(2, ""));
+    let second = (key(1, "a"), key(b'b', "\x02"));
+    assert_eq!(
+        [first.0.as_byte_slice(), first.1.as_byte_slice()].concat(),
+        [second.0.as_byte_slice(), second.1.as_byte_slice()].concat()
+    );
+    assert_ne!(hash_input(&first), hash_input(&second));
 }
 
 #[test]

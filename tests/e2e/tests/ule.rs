@@ -184,3 +184,27 @@ fn the_first_invalid_field_decides_the_error() {
         Err(TesseraError::parse::<bool>())
     );
 }
+
+/// rustc removes a field under a false `#[cfg]` before the derive sees the
+/// struct, so the offsets are those of the fields that exist.
+#[derive(ULE, Copy, Clone)]
+#[repr(C, packed)]
+struct Gated {
+    tag: u8,
+    #[cfg(any())]
+    gone: RawBytesULE<4>,
+    #[cfg(all())]
+    flag: bool,
+}
+
+#[test]
+fn fields_removed_by_cfg_take_no_bytes() {
+    assert_eq!(core::mem::size_of::<Gated>(), 2);
+    let parsed = Gated::parse_byte_slice(&[7, 1, 8, 0]).unwrap();
+    assert_eq!((parsed[0].tag, parsed[0].flag), (7, true));
+    assert_eq!((parsed[1].tag, parsed[1].flag), (8, false));
+    assert_eq!(
+        Gated::validate_byte_slice(&[7, 2]),
+        Err(TesseraError::parse::<bool>())
+    );
+}

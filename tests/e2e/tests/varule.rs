@@ -99,6 +99,10 @@ fn hand_built_bytes_read_back_as_their_fields_and_tail() {
         // The pointer metadata is the tail's element count, not its byte length.
         assert_eq!(series.1.len(), values.len());
         assert_covers(series, &bytes);
+        // A boxed copy gets the same metadata from its own allocation.
+        let boxed = series.to_boxed();
+        assert_eq!(series_fields(&boxed), (9, values.to_vec()));
+        assert_eq!(core::mem::size_of_val(&*boxed), bytes.len());
     }
 
     for text in ["", "name", "ünïcödé"] {
@@ -185,6 +189,14 @@ fn values_are_stored_in_a_var_tessera_and_read_back() {
         .collect();
     let read: Vec<_> = series.iter().map(series_fields).collect();
     assert_eq!(read, [(1, vec![10, 20]), (2, vec![])]);
+    // Removing hands the element back in a box of its own.
+    let mut series = series;
+    let removed = series.remove(0);
+    assert_eq!(series_fields(&removed), (1, vec![10, 20]));
+    assert_eq!(
+        series.iter().map(series_fields).collect::<Vec<_>>(),
+        [(2, vec![])]
+    );
 
     let first = Name::parse_byte_slice(b"first").unwrap().to_boxed();
     let second = Name::parse_byte_slice(b"").unwrap().to_boxed();
