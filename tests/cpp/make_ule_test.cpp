@@ -302,11 +302,16 @@ std::string enum_output(bool ord, bool hash) {
     }
     impl tessera::ule::AsULE for Color {
         type ULE = ColorULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            unsafe { ::core::mem::transmute(self) }
+            ColorULE(self as u8)
         }
+        #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            unsafe { ::core::mem::transmute(other) }
+            match Self::new_from_u8(other.0) {
+                Some(value) => value,
+                None => panic!("ColorULE holds a byte that is not a discriminant of Color"),
+            }
         }
     }
     impl Color {
@@ -314,7 +319,7 @@ std::string enum_output(bool ord, bool hash) {
         #[doc = r" returning `None` if not possible"]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
             if value < 3u8 {
-                unsafe { Some(::core::mem::transmute(value)) }
+                unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
             } else {
                 None
             }
@@ -434,6 +439,9 @@ constexpr const char* kInteger = "#[make_ule] must be applied to enums with expl
 constexpr const char* kRange =
     "#[make_ule] must be applied to enums with discriminants filling the range from 0 to a maximum; could not find ";
 constexpr const char* kFit = "#[make_ule] must be applied to enums with discriminants that fit in a u8; found ";
+constexpr const char* kVariantCfg =
+    "#[make_ule] cannot be applied to enums with #[cfg] on a variant (or a #[cfg_attr] that can expand to it): "
+    "the byte form must know every variant; put the #[cfg] on the whole enum instead";
 
 const std::string kMap = fill(kMapImpl, "Foo", "FooULE");
 const std::string kDebug = fill(kDebugImpl, "Foo", "FooULE");
@@ -477,14 +485,17 @@ const ErrorCase kErrorCases[] = {
      "pub struct Foo();", cat(kDebug, kMap)},
     {"#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", kNonEmpty,
      "#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", "struct Foo {}"},
-    // Enum generator errors: representation first, then per variant in
-    // declaration order fields, presence, integer and fit; the range last.
+    // Enum generator errors: representation first, then #[cfg] on a variant,
+    // then per variant in declaration order fields, presence, integer and fit;
+    // the range last.
     {"enum Foo { A(u8) }", kReprU8, "enum Foo { A(u8) }", "enum Foo { A(u8) }", kMap},
     {"#[repr(u16)] enum Foo { A = 0 }", kReprU8, "#[repr(u16)] enum Foo { A = 0 }", "#[repr(u16)] enum Foo { A = 0 }",
      kMap},
     {"#[repr(C)] enum Foo { A = 0 }", kReprU8, "#[repr(C)] enum Foo { A = 0 }", "#[repr(C)] enum Foo { A = 0 }", kMap},
     {"#[repr(u8, align(2))] enum Foo { A = 0 }", kReprU8, "#[repr(u8, align(2))] enum Foo { A = 0 }",
      "#[repr(u8, align(2))] enum Foo { A = 0 }", kMap},
+    {"#[repr(u8)] enum Foo { A = 0, #[cfg_attr(x, cfg(y))] B = 1, C = 3 }", kVariantCfg, "#[cfg_attr(x, cfg(y))]",
+     "#[repr(u8)] enum Foo { A = 0, #[cfg_attr(x, cfg(y))] B = 1, C = 3 }", kMap},
     {"#[repr(u8)] enum Foo { A = 0, B(u8) }", kDataless, "B(u8)", "#[repr(u8)] enum Foo { A = 0, B(u8) }", kMap},
     {"#[repr(u8)] enum Foo { A() }", kDataless, "A()", "#[repr(u8)] enum Foo { A() }", kMap},
     {"#[repr(u8)] enum Foo { A {} = 0 }", kDataless, "A {} = 0", "#[repr(u8)] enum Foo { A {} = 0 }", kMap},
@@ -554,18 +565,23 @@ TEST(MakeUle, EnumFillingEveryByte) {
     }
     impl tessera::ule::AsULE for Byte {
         type ULE = ByteULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            unsafe { ::core::mem::transmute(self) }
+            ByteULE(self as u8)
         }
+        #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            unsafe { ::core::mem::transmute(other) }
+            match Self::new_from_u8(other.0) {
+                Some(value) => value,
+                None => panic!("ByteULE holds a byte that is not a discriminant of Byte"),
+            }
         }
     }
     impl Byte {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            unsafe { Some(::core::mem::transmute(value)) }
+            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
         }
     }
   )");

@@ -80,11 +80,18 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
                          R"(
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
+            let encoded: tessera::__tessera_internal_reexport::boxed::Box<FooULE> =
+                tessera::ule::encode_varule_to_box(self);
+            cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
         }
         fn encode_var_ule_len(&self) -> usize {
-            ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
-                + <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
+            match usize::checked_add(
+                ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0,
+                <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
+            ) {
+                Some(len) => len,
+                None => panic!("encoded length overflows usize"),
+            }
         }
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
             debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -106,7 +113,7 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
     }
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
+            (**self).encode_var_ule_as_slices(cb)
         }
         fn encode_var_ule_len(&self) -> usize {
             (**self).encode_var_ule_len()
@@ -144,13 +151,18 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
             Ok(())
         }
         #[inline]
+        fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
+                (bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_FooULE_ULE_SIZE),
+                bytes.len().saturating_sub(__IMPL_VarULE_FOR_FooULE_ULE_SIZE),
+            );
+            let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+            let metadata = (unsized_ptr as *mut [()]).len();
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+        }
+        #[inline]
         unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            #[allow(clippy::indexing_slicing)]
-            let unsized_bytes = &bytes[__IMPL_VarULE_FOR_FooULE_ULE_SIZE..];
-            let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
+            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
         }
     }
     impl core::cmp::PartialOrd for FooULE {
@@ -249,7 +261,7 @@ TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
     #[allow(clippy::derive_hash_xor_eq)]
     impl core::hash::Hash for FooULE {
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
-            state.write(<FooULE as tessera::ule::VarULE>::as_byte_slice(&self));
+            core::hash::Hash::hash(<FooULE as tessera::ule::VarULE>::as_byte_slice(self), state);
         }
     }
   )");
@@ -350,15 +362,23 @@ TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
   EXPECT_TOKENS(items[3], R"(
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            unreachable!("other two methods implemented")
+            let encoded: tessera::__tessera_internal_reexport::boxed::Box<FooULE> =
+                tessera::ule::encode_varule_to_box(self);
+            cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
         }
         fn encode_var_ule_len(&self) -> usize {
-            ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
-                + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>()
-                + tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[
+            match usize::checked_add(
+                ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
+                    + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>()
+                    + 0,
+                tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[
                     <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
                     <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
                 ])
+            ) {
+                Some(len) => len,
+                None => panic!("encoded length overflows usize"),
+            }
         }
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
             debug_assert_eq!(self.encode_var_ule_len(), dst.len());
@@ -498,6 +518,10 @@ TEST(MakeVarule, StructShapeErrors) {
        "#[make_varule] requires its unsized fields to be at the end for tuple structs", "Cow<'a, str>"},
       {"struct Foo<'a>(u8, pub &'a str, u32, Vec<u8>);",
        "#[make_varule] requires its unsized fields to be at the end for tuple structs", "pub &'a str"},
+      {"struct Foo<'a> { a: u32, #[cfg(x)] b: &'a str }",
+       "#[make_varule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
+       "the byte form must know every field; put the #[cfg] on the whole struct instead",
+       "#[cfg(x)]"},
       {"struct Foo<'a> { pub unsized_fields: u8, a: &'a str, b: Vec<u8> }",
        "#[make_varule] names the companion field holding several unsized fields `unsized_fields`; rename this "
        "field",

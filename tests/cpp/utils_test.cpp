@@ -1,12 +1,15 @@
-// Shared derive utilities: repr analysis, field descriptors, offset chains and
-// helper-attribute extraction, with the spans their errors point at.
+// Shared derive utilities: repr analysis, field descriptors, offset chains,
+// helper-attribute extraction and #[cfg] on members, with the spans their
+// errors point at.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/diagnostics.h"
 #include "host/quote.h"
 #include "src/utils/attrs.h"
+#include "src/utils/cfg.h"
 #include "src/utils/field_info.h"
 #include "src/utils/offsets.h"
 #include "src/utils/repr.h"
@@ -434,6 +437,53 @@ TEST(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
     ASSERT_FALSE(name.ok());
     EXPECT_EQ(name.error().message, c.message);
     EXPECT_TRUE(SameSpan(name.error().span, spanned.span_of(c.at)));
+  }
+}
+
+// ---- #[cfg] on members ----
+
+// Whether `find_member_cfg` refuses a field with these attributes, and at
+// which one: a #[cfg], or a #[cfg_attr] with cfg or cfg_attr anywhere after
+// its predicate. Predicates and string literals never count.
+TEST(MemberCfg, RefusesTheFirstAttributeThatCanRemoveTheMember) {
+  struct Case {
+    const char* attrs;
+    const char* at;  // the refused attribute's text; nullptr: accepted
+  };
+  const Case cases[] = {
+      {"#[cfg(x)]", "#[cfg(x)]"},
+      {"#[cfg(all(x, not(y)))]", "#[cfg(all(x, not(y)))]"},
+      {"#[cfg]", "#[cfg]"},
+      {"#[cfg_attr(p, cfg(q))]", "#[cfg_attr(p, cfg(q))]"},
+      {"#[cfg_attr(p, a, b(cfg(q)))]", "#[cfg_attr(p, a, b(cfg(q)))]"},
+      {"#[cfg_attr(all(x, y), doc = \"d\", cfg_attr(q, cfg(r)))]",
+       "#[cfg_attr(all(x, y), doc = \"d\", cfg_attr(q, cfg(r)))]"},
+      {"#[doc = \"x\"] #[cfg(a)] #[cfg(b)]", "#[cfg(a)]"},
+      {"#[cfg_attr(p, allow(dead_code))] #[cfg_attr(q, cfg(r))]", "#[cfg_attr(q, cfg(r))]"},
+      {"#[cfg_attr(all(x, y), doc = \"cfg\")]", nullptr},
+      {"#[cfg_attr(feature = \"cfg\", allow(dead_code))]", nullptr},
+      {"#[cfg_attr(cfg_x, allow(dead_code))]", nullptr},
+      {"#[cfg_attr(not(cfg), allow(dead_code))]", nullptr},  // an option named cfg
+      {"#[cfg_attr(p)]", nullptr},
+      {"#[doc = \"x\"]", nullptr},
+      {"#[doc(cfg(x))]", nullptr},
+      {"#[tessera::cfg]", nullptr},
+      {"#[tessera::cfg_attr(p, cfg(q))]", nullptr},
+      {"", nullptr},
+  };
+  constexpr const char* kMessage = "no cfg on this member";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    SpannedItem spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
+    ASSERT_EQ(spanned.item.fields.fields.size(), 1u);
+    const std::optional<Error> error = find_member_cfg(spanned.item.fields.fields[0].attrs, kMessage);
+    if (!c.at) {
+      EXPECT_FALSE(error.has_value()) << error->message;
+      continue;
+    }
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, kMessage);
+    EXPECT_TRUE(SameSpan(error->span, spanned.span_of(c.at)));
   }
 }
 

@@ -32,13 +32,18 @@ constexpr const char* kOneField = R"(
             Ok(())
         }
         #[inline]
+        fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
+                (bytes as *mut u8).wrapping_add($C),
+                bytes.len().saturating_sub($C),
+            );
+            let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+            let metadata = (unsized_ptr as *mut [()]).len();
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+        }
+        #[inline]
         unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            #[allow(clippy::indexing_slicing)]
-            let unsized_bytes = &bytes[$C..];
-            let unsized_ref = <str as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
+            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
         }
     }
 )";
@@ -108,13 +113,18 @@ TEST(VarUleDerive, SizedPrefixAndSliceTail) {
             Ok(())
         }
         #[inline]
+        fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
+                (bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_Foo_ULE_SIZE),
+                bytes.len().saturating_sub(__IMPL_VarULE_FOR_Foo_ULE_SIZE),
+            );
+            let unsized_ptr = <[CharULE] as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
+            let metadata = (unsized_ptr as *mut [()]).len();
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+        }
+        #[inline]
         unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            #[allow(clippy::indexing_slicing)]
-            let unsized_bytes = &bytes[__IMPL_VarULE_FOR_Foo_ULE_SIZE..];
-            let unsized_ref = <[CharULE] as tessera::ule::VarULE>::from_byte_slice_unchecked(unsized_bytes);
-            let (_ptr, metadata): (usize, usize) = ::core::mem::transmute(unsized_ref);
-            let entire_struct_as_slice: *const [u8] = ::core::slice::from_raw_parts(bytes.as_ptr(), metadata);
-            &*(entire_struct_as_slice as *const Self)
+            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
         }
     }
   )");
