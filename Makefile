@@ -18,7 +18,8 @@ $(CARGO_CONFIG):
 	@mkdir -p .cargo
 	@printf '[source.crates-io]\nreplace-with = "debian"\n\n[source.debian]\ndirectory = "%s"\n\n[net]\noffline = true\n' "$(DEBIAN_REGISTRY)" > $(CARGO_CONFIG)
 
-.PHONY: cargo-config deps test test-cpp test-sanitize test-rust demo fuzz fuzz-build fuzz-smoke
+.PHONY: cargo-config deps test test-cpp test-sanitize test-rust demo fuzz fuzz-build fuzz-smoke \
+	fuzz-rust-build fuzz-rust-seeds
 
 cargo-config: $(CARGO_CONFIG)
 
@@ -48,24 +49,61 @@ demo: deps $(CARGO_CONFIG)
 	@printf '\nWhat #[make_ule] writes for Kind: $(RELEASE_DIR)/tessera-expand examples/demo/small.rs\n\n'
 	@$(RELEASE_DIR)/tessera-expand examples/demo/small.rs
 
-# libFuzzer targets (clang++), each run FUZZ_SECONDS from the committed seeds
-# in fuzz/corpus/; new inputs go to $(FUZZ_DIR)/corpus, findings to
-# $(FUZZ_DIR)/artifacts. A finding fails the run.
+# libFuzzer targets, each run FUZZ_SECONDS from the committed seeds in
+# fuzz/corpus/; new inputs go to $(FUZZ_DIR)/corpus, findings to
+# $(FUZZ_DIR)/artifacts. A finding fails the run. The C++ targets (clang++)
+# fuzz the macro core, $(FUZZ_RUST_TARGET) (fuzz/rust) the runtime's parsers.
+# FUZZ_RUN picks the targets to run, FUZZ_ARGS adds libFuzzer options, e.g.
+#   make fuzz FUZZ_RUN=fuzz_runtime FUZZ_SECONDS=3600 FUZZ_ARGS=-runs=10000000
+FUZZ_RUN ?= $(FUZZ_TARGETS) $(FUZZ_RUST_TARGET)
+FUZZ_ARGS ?=
+
 fuzz-build:
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_FUZZ=ON -DTESSERA_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
-fuzz: fuzz-build
+# The Rust target: target code built with sanitizer coverage for libFuzzer,
+# linked with clang's libFuzzer runtime by fuzz/rust/build.rs. With nightly
+# Rust it is built with AddressSanitizer too (host code left alone, as in
+# ASAN_CARGO below); without nightly, or with FUZZ_RUST_MODE=plain, it is
+# built by stable Rust without it. Either way it says which on its first line.
+FUZZ_RUST_TARGET := fuzz_runtime
+FUZZ_RUST_MODE ?= $(shell cargo +nightly --version >/dev/null 2>&1 && echo asan || echo plain)
+FUZZ_RUST_DIR = $(FUZZ_DIR)/rust-$(FUZZ_RUST_MODE)
+FUZZ_RUST_BIN = $(FUZZ_RUST_DIR)/x86_64-unknown-linux-gnu/release/$(FUZZ_RUST_TARGET)
+SANCOV_RUSTFLAGS := -Cpasses=sancov-module -Cllvm-args=-sanitizer-coverage-level=4 \
+	-Cllvm-args=-sanitizer-coverage-inline-8bit-counters -Cllvm-args=-sanitizer-coverage-pc-table \
+	-Cllvm-args=-sanitizer-coverage-trace-compares
+FUZZ_RUST_CARGO_asan = RUSTFLAGS="-Zsanitizer=address $(SANCOV_RUSTFLAGS)" cargo +nightly \
+	-Zhost-config -Ztarget-applies-to-host --config 'target-applies-to-host=false' \
+	--config 'host.rustflags=["-Zallow-features="]'
+FUZZ_RUST_CARGO_plain = RUSTFLAGS="$(SANCOV_RUSTFLAGS)" cargo
+
+fuzz-rust-build: $(CARGO_CONFIG)
+	@echo "== building $(FUZZ_RUST_TARGET): $(if $(filter asan,$(FUZZ_RUST_MODE)),nightly with AddressSanitizer,stable without AddressSanitizer)"
+	CARGO_TARGET_DIR=$(CURDIR)/$(FUZZ_RUST_DIR) $(FUZZ_RUST_CARGO_$(FUZZ_RUST_MODE)) build --release \
+	  --manifest-path fuzz/rust/Cargo.toml --bin $(FUZZ_RUST_TARGET) --target x86_64-unknown-linux-gnu -j $(JOBS)
+
+# Rewrites fuzz/corpus/$(FUZZ_RUST_TARGET) from the valid encodings in fuzz/rust/src/seeds.rs.
+fuzz-rust-seeds: $(CARGO_CONFIG)
+	CARGO_TARGET_DIR=$(CURDIR)/$(FUZZ_DIR)/rust-seeds cargo build --release \
+	  --manifest-path fuzz/rust/Cargo.toml --bin $(FUZZ_RUST_TARGET)_seeds -j $(JOBS)
+	rm -rf fuzz/corpus/$(FUZZ_RUST_TARGET)
+	$(FUZZ_DIR)/rust-seeds/release/$(FUZZ_RUST_TARGET)_seeds fuzz/corpus/$(FUZZ_RUST_TARGET)
+
+fuzz: fuzz-build fuzz-rust-build
 	@mkdir -p $(FUZZ_DIR)/artifacts
-	@for t in $(FUZZ_TARGETS); do \
+	@for t in $(FUZZ_RUN); do \
+	  bin=$(FUZZ_DIR)/fuzz/$$t; \
+	  if [ $$t = $(FUZZ_RUST_TARGET) ]; then bin=$(FUZZ_RUST_BIN); fi; \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
 	  echo "== $$t: $(FUZZ_SECONDS) s"; \
 	  status=0; \
-	  $(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t \
+	  RUST_BACKTRACE=1 $$bin -max_total_time=$(FUZZ_SECONDS) -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_ARGS) $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t \
 	    >$(FUZZ_DIR)/$$t.log 2>&1 || status=$$?; \
 	  if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_DIR)/$$t.log; exit $$status; fi; \
-	  grep -E '^(Done|stat::number_of_executed_units)' $(FUZZ_DIR)/$$t.log; \
+	  grep -E '^($(FUZZ_RUST_TARGET): |#[0-9]+[[:space:]]+DONE|Done|stat::number_of_executed_units)' $(FUZZ_DIR)/$$t.log; \
 	done
 
 fuzz-smoke:
