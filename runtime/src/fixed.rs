@@ -239,12 +239,15 @@ unsafe impl<T: AsULE + 'static> EncodeAsVarULE<TesseraSlice<T>> for [T] {
 
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        self.len() * core::mem::size_of::<T::ULE>()
+        // A zero-sized T can have more elements than its ULE form has bytes.
+        self.len()
+            .checked_mul(core::mem::size_of::<T::ULE>())
+            .expect("encoded length overflows usize")
     }
 
     fn encode_var_ule_write(&self, dst: &mut [u8]) {
         let size = core::mem::size_of::<T::ULE>();
-        assert_eq!(dst.len(), self.len() * size, "wrong buffer length");
+        assert_eq!(dst.len(), self.encode_var_ule_len(), "wrong buffer length");
         if size == 0 {
             return;
         }
@@ -403,6 +406,33 @@ impl<'a, T: AsULE> Tessera<'a, T> {
     /// Removes all elements.
     pub fn clear(&mut self) {
         self.inner = Inner::Owned(Vec::new());
+    }
+
+    /// A copy with `value` inserted at `index`; `self` is unchanged.
+    pub(crate) fn with_inserted(&self, index: usize, value: T::ULE) -> Self {
+        let ule = self.as_ule_slice();
+        assert!(
+            index <= ule.len(),
+            "index {index} out of range for length {}",
+            ule.len()
+        );
+        let mut out = Vec::with_capacity(ule.len() + 1);
+        out.extend_from_slice(&ule[..index]);
+        out.push(value);
+        out.extend_from_slice(&ule[index..]);
+        Tessera::from_ule_vec(out)
+    }
+
+    /// A copy without element `index`, and that element; `self` is unchanged.
+    pub(crate) fn with_removed(&self, index: usize) -> (Self, T) {
+        let ule = self.as_ule_slice();
+        let Some(&old) = ule.get(index) else {
+            panic!("index {index} out of range for length {}", ule.len());
+        };
+        let mut out = Vec::with_capacity(ule.len() - 1);
+        out.extend_from_slice(&ule[..index]);
+        out.extend_from_slice(&ule[index + 1..]);
+        (Tessera::from_ule_vec(out), T::from_unaligned(old))
     }
 }
 

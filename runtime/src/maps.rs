@@ -91,6 +91,11 @@ pub trait MapContainer<'a>: Clone + Sized + sealed::Sealed {
     fn replace_item(&mut self, index: usize, value: &Self::GetType) -> Self::OwnedType;
     /// Removes element `index`.
     fn remove_item(&mut self, index: usize) -> Self::OwnedType;
+    /// A copy with `value` inserted before element `index`; `self` is
+    /// unchanged.
+    fn with_inserted(&self, index: usize, value: &Self::GetType) -> Self;
+    /// A copy without element `index`, and that element; `self` is unchanged.
+    fn with_removed(&self, index: usize) -> (Self, Self::OwnedType);
 }
 
 /// A [`MapContainer`] whose elements have a total order, needed for keys.
@@ -136,6 +141,12 @@ impl<'a, T: AsULE + 'static> MapContainer<'a> for Tessera<'a, T> {
     fn remove_item(&mut self, index: usize) -> T {
         self.remove(index)
     }
+    fn with_inserted(&self, index: usize, value: &T::ULE) -> Self {
+        Tessera::with_inserted(self, index, *value)
+    }
+    fn with_removed(&self, index: usize) -> (Self, T) {
+        Tessera::with_removed(self, index)
+    }
 }
 
 impl<'a, T: AsULE + Ord + 'static> OrderedMapContainer<'a> for Tessera<'a, T> {
@@ -177,6 +188,12 @@ impl<'a, T: VarULE + ?Sized> MapContainer<'a> for VarTessera<'a, T> {
     }
     fn remove_item(&mut self, index: usize) -> Box<T> {
         self.remove(index)
+    }
+    fn with_inserted(&self, index: usize, value: &T) -> Self {
+        VarTessera::with_inserted(self, index, value)
+    }
+    fn with_removed(&self, index: usize) -> (Self, Box<T>) {
+        VarTessera::with_removed(self, index)
     }
 }
 
@@ -326,22 +343,32 @@ where
     }
 
     /// Inserts or replaces the value for `key`, returning the old value.
+    ///
+    /// All or nothing: both new containers are built before either replaces
+    /// the old one, so a panic (a container grown past what its format can
+    /// hold) leaves the map as it was.
     pub fn insert(&mut self, key: &K::GetType, value: &V::GetType) -> Option<V::OwnedType> {
         match self.search(key) {
             Ok(index) => Some(self.values.replace_item(index, value)),
             Err(index) => {
-                self.keys.insert_item(index, key);
-                self.values.insert_item(index, value);
+                let keys = self.keys.with_inserted(index, key);
+                let values = self.values.with_inserted(index, value);
+                self.keys = keys;
+                self.values = values;
                 None
             }
         }
     }
 
-    /// Removes the entry for `key`, returning its value.
+    /// Removes the entry for `key`, returning its value. All or nothing, as
+    /// [`insert`](Self::insert).
     pub fn remove(&mut self, key: &K::GetType) -> Option<V::OwnedType> {
         let index = self.search(key).ok()?;
-        self.keys.remove_item(index);
-        Some(self.values.remove_item(index))
+        let (keys, _) = self.keys.with_removed(index);
+        let (values, old) = self.values.with_removed(index);
+        self.keys = keys;
+        self.values = values;
+        Some(old)
     }
 }
 

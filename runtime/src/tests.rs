@@ -436,6 +436,101 @@ fn map_with_str_keys_round_trips_through_bytes() {
 
 /// Checks that every truncation and single-byte change of `valid` is either
 /// refused or re-encodes, from its decoded form, to exactly the same bytes.
+/// Zero-sized, with a 2-byte unaligned form: a slice of it can have more
+/// elements than its encoding could have bytes.
+#[derive(Copy, Clone, Debug, PartialEq)]
+struct Nothing;
+
+impl AsULE for Nothing {
+    type ULE = crate::ule::RawBytesULE<2>;
+    fn to_unaligned(self) -> Self::ULE {
+        crate::ule::RawBytesULE([0, 0])
+    }
+    fn from_unaligned(_: Self::ULE) -> Self {
+        Nothing
+    }
+}
+
+fn panic_message(f: impl FnOnce()) -> String {
+    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).unwrap_err();
+    match payload.downcast::<&str>() {
+        Ok(text) => String::from(*text),
+        Err(payload) => *payload.downcast::<String>().expect("a text panic"),
+    }
+}
+
+#[test]
+fn encoded_lengths_that_overflow_panic() {
+    for len in [usize::MAX / 2 + 1, usize::MAX] {
+        // SAFETY: `Nothing` is zero-sized, so a dangling, aligned pointer is
+        // valid for any number of them and they occupy no memory.
+        let many: &[Nothing] =
+            unsafe { core::slice::from_raw_parts(core::ptr::NonNull::dangling().as_ptr(), len) };
+        let message = panic_message(|| {
+            EncodeAsVarULE::<TesseraSlice<Nothing>>::encode_var_ule_len(many);
+        });
+        assert_eq!(message, "encoded length overflows usize");
+        let message = panic_message(|| {
+            encode_varule_to_box::<_, TesseraSlice<Nothing>>(many);
+        });
+        assert_eq!(message, "encoded length overflows usize");
+    }
+    // Below the limit the length is exact.
+    let few = [Nothing; 3];
+    assert_eq!(
+        EncodeAsVarULE::<TesseraSlice<Nothing>>::encode_var_ule_len(&few[..]),
+        6
+    );
+    let boxed = encode_varule_to_box::<_, TesseraSlice<Nothing>>(&few[..]);
+    assert_eq!(boxed.to_vec(), few);
+}
+
+/// A value type whose conversion back panics on one stored byte.
+#[derive(Copy, Clone, Debug, PartialEq)]
+struct Picky(u8);
+
+impl AsULE for Picky {
+    type ULE = u8;
+    fn to_unaligned(self) -> u8 {
+        self.0
+    }
+    fn from_unaligned(byte: u8) -> Self {
+        assert!(byte != 0xFF, "no Picky is 0xFF");
+        Picky(byte)
+    }
+}
+
+impl<'a> crate::maps::TesseraMapKV<'a> for Picky {
+    type Container = Tessera<'a, Picky>;
+    type Slice = TesseraSlice<Picky>;
+    type GetType = u8;
+    type OwnedType = Picky;
+}
+
+#[test]
+fn a_map_update_that_panics_changes_nothing() {
+    let keys: Tessera<u32> = [1, 2, 3].into_iter().collect();
+    let values = Tessera::<Picky>::from_ule_vec(vec![10, 0xFF, 30]);
+    let mut map = TesseraMap::<u32, Picky>::try_from_parts(keys, values).unwrap();
+    let before = map.clone();
+    // Removing key 2 decodes its value, which panics after the keys could
+    // already have lost their entry.
+    let message = panic_message(|| {
+        map.remove(&2u32.to_unaligned());
+    });
+    assert_eq!(message, "no Picky is 0xFF");
+    assert_eq!(map.as_byte_slices(), before.as_byte_slices());
+    assert_eq!(map.get(&3u32.to_unaligned()), Some(&30));
+    // The other updates still work and keep keys and values in step.
+    assert_eq!(map.remove(&1u32.to_unaligned()), Some(Picky(10)));
+    assert_eq!(map.insert(&0u32.to_unaligned(), &5), None);
+    let entries: Vec<(u32, u8)> = map
+        .iter()
+        .map(|(k, v)| (u32::from_unaligned(*k), *v))
+        .collect();
+    assert_eq!(entries, [(0, 5), (2, 0xFF), (3, 30)]);
+}
+
 fn assert_canonical(valid: &[u8], reencode: impl Fn(&[u8]) -> Option<Vec<u8>>) {
     assert_eq!(reencode(valid).as_deref(), Some(valid), "valid input");
     for end in 0..valid.len() {

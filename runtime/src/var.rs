@@ -368,18 +368,22 @@ impl<'a, T: VarULE + ?Sized> VarTessera<'a, T> {
         }
     }
 
-    /// Rebuilds the bytes with element `index` replaced by `value` (if
-    /// `remove`) or with `value` inserted before it.
-    fn splice<A: EncodeAsVarULE<T> + ?Sized>(
-        &mut self,
+    /// The bytes with element `index` removed (if `remove`) and `value`
+    /// inserted in its place (if any). `self` is left as it is, so a panic
+    /// here (an index out of range, an encoding too long for the format)
+    /// changes nothing.
+    fn spliced<A: EncodeAsVarULE<T> + ?Sized>(
+        &self,
         index: usize,
         remove: bool,
         value: Option<&A>,
-    ) {
+    ) -> Vec<u8> {
         let parts = self.parts();
         let removed = usize::from(remove);
         assert!(
-            index + removed <= parts.count,
+            index
+                .checked_add(removed)
+                .is_some_and(|end| end <= parts.count),
             "index {index} out of range for length {}",
             parts.count
         );
@@ -402,12 +406,41 @@ impl<'a, T: VarULE + ?Sized> VarTessera<'a, T> {
                 (None, None) => 0,
             })
             .collect();
-        let bytes = varfmt::encode_with(&lengths, |j, dst| match (source(j), value) {
+        varfmt::encode_with(&lengths, |j, dst| match (source(j), value) {
             (Some(i), _) => dst.copy_from_slice(old(i)),
             (None, Some(value)) => value.encode_var_ule_write(dst),
             (None, None) => {}
-        });
-        self.inner = VarInner::Owned(bytes);
+        })
+    }
+
+    fn splice<A: EncodeAsVarULE<T> + ?Sized>(
+        &mut self,
+        index: usize,
+        remove: bool,
+        value: Option<&A>,
+    ) {
+        self.inner = VarInner::Owned(self.spliced(index, remove, value));
+    }
+
+    /// A copy with `value` inserted at `index`; `self` is unchanged.
+    pub(crate) fn with_inserted<A: EncodeAsVarULE<T> + ?Sized>(
+        &self,
+        index: usize,
+        value: &A,
+    ) -> Self {
+        VarTessera {
+            inner: VarInner::Owned(self.spliced(index, false, Some(value))),
+        }
+    }
+
+    /// A copy without element `index`, and that element; `self` is unchanged.
+    pub(crate) fn with_removed(&self, index: usize) -> (Self, Box<T>) {
+        let old = self.expect_element(index);
+        let bytes = self.spliced::<T>(index, true, None);
+        let rest = VarTessera {
+            inner: VarInner::Owned(bytes),
+        };
+        (rest, old)
     }
 
     /// Appends an element.

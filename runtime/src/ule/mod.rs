@@ -487,7 +487,12 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// The length of the encoding.
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        self.encode_var_ule_as_slices(|slices| slices.iter().map(|s| s.len()).sum())
+        self.encode_var_ule_as_slices(|slices| {
+            slices
+                .iter()
+                .try_fold(0usize, |total, s| total.checked_add(s.len()))
+                .expect("encoded length overflows usize")
+        })
     }
 
     /// Writes the encoding into `dst`.
