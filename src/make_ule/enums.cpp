@@ -131,23 +131,44 @@ TokenStream new_from_u8_body(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
-// `panic!("...")` for a companion whose byte is no discriminant, which only
-// code in the defining module can build.
-TokenStream invalid_companion_panic(const Ident& name, const Ident& ule_name) {
-  static const Template tpl(R"(panic!(#message))");
-  const std::string message =
-      std::string(ule_name.text) + " holds a byte that is not a discriminant of " + std::string(name.text);
-  return tpl.expand({{"message", lit_str(message)}});
-}
-
-// Derived Hash hashes the single byte, consistent with the derived equality;
-// derive(Hash) on the enum asks for it.
-TokenStream companion_derives(const TesseraAttrs& flags) {
-  static const Template plain(R"(#[derive(Copy, Clone, PartialEq, Eq)])");
-  static const Template hashed(R"(#[derive(Copy, Clone, PartialEq, Eq, Hash)])");
-  static const Template ord(R"(#[derive(Ord, PartialOrd)])");
-  TokenStream out = flags.hash ? hashed.expand({}) : plain.expand({});
-  if (!flags.skip_ord) append(out, ord.expand({}));
+// The companion holds the enum itself, so it compares, orders and hashes by
+// the discriminant byte: the same results as the byte the companion used to
+// hold, without asking the enum for PartialEq, Ord or Hash.
+TokenStream companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
+  static const Template eq(R"(
+    impl core::cmp::PartialEq for #ule_name {
+        #[inline]
+        fn eq(&self, other: &Self) -> bool {
+            self.0 as u8 == other.0 as u8
+        }
+    }
+    impl core::cmp::Eq for #ule_name {}
+  )");
+  static const Template ord(R"(
+    impl core::cmp::PartialOrd for #ule_name {
+        #[inline]
+        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+            Some(core::cmp::Ord::cmp(self, other))
+        }
+    }
+    impl core::cmp::Ord for #ule_name {
+        #[inline]
+        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+            core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+        }
+    }
+  )");
+  static const Template hash(R"(
+    impl core::hash::Hash for #ule_name {
+        #[inline]
+        fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+            core::hash::Hash::hash(&(self.0 as u8), state)
+        }
+    }
+  )");
+  TokenStream out = eq.expand({{"ule_name", ule_name}});
+  if (!flags.skip_ord) ord.expand_into(out, {{"ule_name", ule_name}});
+  if (flags.hash) hash.expand_into(out, {{"ule_name", ule_name}});
   return out;
 }
 
@@ -166,17 +187,19 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
   Result<Bound> bound = discriminant_bound(item, data);
   if (!bound) return to_compile_error(bound.error());
 
-  // The companion's byte is private to the defining module, but code there
-  // can still build one with any value, so the conversion back checks it:
-  // an out-of-range companion panics instead of becoming an invalid enum.
+  // The companion wraps the enum itself, so safe code (even in the defining
+  // module) cannot build one that holds no variant, and converting back is a
+  // field read.
   static const Template tpl(R"(
     #[repr(transparent)]
-    #derives
+    #[derive(Copy, Clone)]
     #[doc = #doc]
-    #vis struct #ule_name(u8);
-    // SAFETY: a #[repr(transparent)] wrapper of u8: size and alignment 1, no
-    // padding. Validation refuses every byte that is not a discriminant, so
-    // each accepted byte is exactly one variant.
+    #vis struct #ule_name(#name);
+    #companion_traits
+    // SAFETY: a #[repr(transparent)] wrapper of the #[repr(u8)] enum: size
+    // and alignment 1, no padding. Its valid bytes are the discriminants,
+    // which fill 0..bound (checked by the macro, with no variant under
+    // #[cfg]); validation refuses every other byte.
     unsafe impl tessera::ule::ULE for #ule_name {
         #validate_byte_slice
     }
@@ -184,14 +207,11 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
         type ULE = #ule_name;
         #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            #ule_name(self as u8)
+            #ule_name(self)
         }
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            match Self::new_from_u8(other.0) {
-                Some(value) => value,
-                None => #invalid_companion,
-            }
+            other.0
         }
     }
     impl #name {
@@ -203,14 +223,13 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
     }
   )");
   const std::string doc = "[`ULE`](tessera::ule::ULE) type for " + name.text;
-  return tpl.expand({{"derives", companion_derives(flags)},
+  return tpl.expand({{"companion_traits", companion_traits(ule_name, flags)},
                      {"doc", lit_str(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
                      {"validate_byte_slice", validate_byte_slice_fn(*bound)},
                      {"name", name},
-                     {"new_from_u8_body", new_from_u8_body(*bound)},
-                     {"invalid_companion", invalid_companion_panic(name, ule_name)}});
+                     {"new_from_u8_body", new_from_u8_body(*bound)}});
 }
 
 }  // namespace tessera::make_ule

@@ -281,14 +281,56 @@ std::string one_field_struct(bool ord, bool hash) {
                        "Id", "IdULE", ord, hash);
 }
 
-// The enum companion's derive lines: Hash joins the base list (the derived
-// Hash hashes the one byte, as equality compares it); Ord comes on its own line.
+// The enum companion wraps the enum; equality, and when asked for, the
+// ordering and the hash, go by the discriminant byte.
+constexpr const char* kEnumEq = R"(
+    impl core::cmp::PartialEq for $U {
+        #[inline]
+        fn eq(&self, other: &Self) -> bool {
+            self.0 as u8 == other.0 as u8
+        }
+    }
+    impl core::cmp::Eq for $U {}
+)";
+constexpr const char* kEnumOrd = R"(
+    impl core::cmp::PartialOrd for $U {
+        #[inline]
+        fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+            Some(core::cmp::Ord::cmp(self, other))
+        }
+    }
+    impl core::cmp::Ord for $U {
+        #[inline]
+        fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+            core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+        }
+    }
+)";
+constexpr const char* kEnumHash = R"(
+    impl core::hash::Hash for $U {
+        #[inline]
+        fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+            core::hash::Hash::hash(&(self.0 as u8), state)
+        }
+    }
+)";
+
+std::string enum_traits(const std::string& ule_name, bool ord, bool hash) {
+  std::string text = kEnumEq;
+  if (ord) text += kEnumOrd;
+  if (hash) text += kEnumHash;
+  for (std::size_t at; (at = text.find("$U")) != std::string::npos;) text.replace(at, 2, ule_name);
+  return text;
+}
+
 std::string enum_output(bool ord, bool hash) {
-  std::string derives = hash ? "#[derive(Copy, Clone, PartialEq, Eq, Hash)]" : "#[derive(Copy, Clone, PartialEq, Eq)]";
-  if (ord) derives += "#[derive(Ord, PartialOrd)]";
-  return "#[repr(transparent)]" + derives + R"(
+  return R"(
+    #[repr(transparent)]
+    #[derive(Copy, Clone)]
     #[doc = "[`ULE`](tessera::ule::ULE) type for Color"]
-    pub struct ColorULE(u8);
+    pub struct ColorULE(Color);
+    )" + enum_traits("ColorULE", ord, hash) +
+         R"(
     unsafe impl tessera::ule::ULE for ColorULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
@@ -304,14 +346,11 @@ std::string enum_output(bool ord, bool hash) {
         type ULE = ColorULE;
         #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            ColorULE(self as u8)
+            ColorULE(self)
         }
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            match Self::new_from_u8(other.0) {
-                Some(value) => value,
-                None => panic!("ColorULE holds a byte that is not a discriminant of Color"),
-            }
+            other.0
         }
     }
     impl Color {
@@ -554,9 +593,11 @@ TEST(MakeUle, EnumFillingEveryByte) {
       make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
   EXPECT_TOKENS(out, R"(
     #[repr(transparent)]
-    #[derive(Copy, Clone, PartialEq, Eq)]
+    #[derive(Copy, Clone)]
     #[doc = "[`ULE`](tessera::ule::ULE) type for Byte"]
-    struct ByteULE(u8);
+    struct ByteULE(Byte);
+    )" + enum_traits("ByteULE", false, false) +
+                         R"(
     unsafe impl tessera::ule::ULE for ByteULE {
         #[inline]
         fn validate_byte_slice(_bytes: &[u8]) -> Result<(), tessera::TesseraError> {
@@ -567,14 +608,11 @@ TEST(MakeUle, EnumFillingEveryByte) {
         type ULE = ByteULE;
         #[inline]
         fn to_unaligned(self) -> Self::ULE {
-            ByteULE(self as u8)
+            ByteULE(self)
         }
         #[inline]
         fn from_unaligned(other: Self::ULE) -> Self {
-            match Self::new_from_u8(other.0) {
-                Some(value) => value,
-                None => panic!("ByteULE holds a byte that is not a discriminant of Byte"),
-            }
+            other.0
         }
     }
     impl Byte {

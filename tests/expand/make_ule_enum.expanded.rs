@@ -7,10 +7,32 @@ pub enum Color {
 }
 
 #[repr(transparent)]
-#[derive(Copy, Clone, PartialEq, Eq)]
-#[derive(Ord, PartialOrd)]
+#[derive(Copy, Clone)]
 #[doc = "[`ULE`](tessera::ule::ULE) type for Color"]
-pub struct ColorULE(u8);
+pub struct ColorULE(Color);
+
+impl core::cmp::PartialEq for ColorULE {
+    #[inline]
+    fn eq(&self, other: &Self) -> bool {
+        self.0 as u8 == other.0 as u8
+    }
+}
+
+impl core::cmp::Eq for ColorULE {}
+
+impl core::cmp::PartialOrd for ColorULE {
+    #[inline]
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        Some(core::cmp::Ord::cmp(self, other))
+    }
+}
+
+impl core::cmp::Ord for ColorULE {
+    #[inline]
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+    }
+}
 
 unsafe impl tessera::ule::ULE for ColorULE {
     #[inline]
@@ -26,14 +48,11 @@ impl tessera::ule::AsULE for Color {
     type ULE = ColorULE;
     #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        ColorULE(self as u8)
+        ColorULE(self)
     }
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        match Self::new_from_u8(other.0) {
-            Some(value) => value,
-            None => panic!("ColorULE holds a byte that is not a discriminant of Color"),
-        }
+        other.0
     }
 }
 
@@ -71,10 +90,32 @@ enum Dir {
 }
 
 #[repr(transparent)]
-#[derive(Copy, Clone, PartialEq, Eq)]
-#[derive(Ord, PartialOrd)]
+#[derive(Copy, Clone)]
 #[doc = "[`ULE`](tessera::ule::ULE) type for Dir"]
-struct DirULE(u8);
+struct DirULE(Dir);
+
+impl core::cmp::PartialEq for DirULE {
+    #[inline]
+    fn eq(&self, other: &Self) -> bool {
+        self.0 as u8 == other.0 as u8
+    }
+}
+
+impl core::cmp::Eq for DirULE {}
+
+impl core::cmp::PartialOrd for DirULE {
+    #[inline]
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        Some(core::cmp::Ord::cmp(self, other))
+    }
+}
+
+impl core::cmp::Ord for DirULE {
+    #[inline]
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+    }
+}
 
 unsafe impl tessera::ule::ULE for DirULE {
     #[inline]
@@ -90,14 +131,11 @@ impl tessera::ule::AsULE for Dir {
     type ULE = DirULE;
     #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        DirULE(self as u8)
+        DirULE(self)
     }
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        match Self::new_from_u8(other.0) {
-            Some(value) => value,
-            None => panic!("DirULE holds a byte that is not a discriminant of Dir"),
-        }
+        other.0
     }
 }
 

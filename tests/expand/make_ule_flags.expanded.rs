@@ -133,9 +133,25 @@ enum Level {
 }
 
 #[repr(transparent)]
-#[derive(Copy, Clone, PartialEq, Eq, Hash)]
+#[derive(Copy, Clone)]
 #[doc = "[`ULE`](tessera::ule::ULE) type for Level"]
-struct LevelULE(u8);
+struct LevelULE(Level);
+
+impl core::cmp::PartialEq for LevelULE {
+    #[inline]
+    fn eq(&self, other: &Self) -> bool {
+        self.0 as u8 == other.0 as u8
+    }
+}
+
+impl core::cmp::Eq for LevelULE {}
+
+impl core::hash::Hash for LevelULE {
+    #[inline]
+    fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
+        core::hash::Hash::hash(&(self.0 as u8), state)
+    }
+}
 
 unsafe impl tessera::ule::ULE for LevelULE {
     #[inline]
@@ -151,14 +167,11 @@ impl tessera::ule::AsULE for Level {
     type ULE = LevelULE;
     #[inline]
     fn to_unaligned(self) -> Self::ULE {
-        LevelULE(self as u8)
+        LevelULE(self)
     }
     #[inline]
     fn from_unaligned(other: Self::ULE) -> Self {
-        match Self::new_from_u8(other.0) {
-            Some(value) => value,
-            None => panic!("LevelULE holds a byte that is not a discriminant of Level"),
-        }
+        other.0
     }
 }
 

@@ -358,46 +358,19 @@ fn enum_bytes_at_or_above_the_bound_are_refused() {
     }
 }
 
-/// Code in the module that defines an enum can build its companion with any
-/// byte. Converting such a companion back must never produce an enum value
-/// that no variant has; it panics instead.
+/// Code in the module that defines an enum can build its companion, but
+/// only from a variant (a byte is refused at compile time, see the ui
+/// tests), so whatever it builds converts back to that variant.
 #[test]
-fn an_out_of_range_companion_never_becomes_an_enum() {
-    let message = "ColorULE holds a byte that is not a discriminant of Color";
-    for byte in [3, 7, 200, u8::MAX] {
-        let bad = ColorULE(byte);
-        assert_eq!(Color::new_from_u8(byte), None);
-        let attempts: [(&str, Box<dyn Fn()>); 3] = [
-            (
-                "from_unaligned",
-                Box::new(move || _ = Color::from_unaligned(bad)),
-            ),
-            (
-                "Tessera::get",
-                Box::new(move || _ = Tessera::<Color>::from_ule_vec(vec![bad]).get(0)),
-            ),
-            (
-                "Tessera::iter",
-                Box::new(move || _ = Tessera::<Color>::from_ule_vec(vec![bad]).to_vec()),
-            ),
-        ];
-        for (what, attempt) in attempts {
-            let panic =
-                std::panic::catch_unwind(std::panic::AssertUnwindSafe(attempt)).expect_err(what);
-            assert_eq!(
-                panic.downcast_ref::<&str>(),
-                Some(&message),
-                "{what} of {byte}"
-            );
-        }
+fn a_companion_built_in_the_defining_module_holds_a_variant() {
+    for level in [Level::Low, Level::High] {
+        let built = LevelULE(level);
+        assert_eq!(Level::from_unaligned(built), level);
+        assert_eq!(Tessera::<Level>::from_ule_vec(vec![built]).get(0), Some(level));
+        assert_eq!(LevelULE::as_byte_slice(&[built]), [level as u8]);
+        assert_eq!(format!("{built:?}"), format!("{level:?}"));
     }
-    // The companion's Debug goes through the same conversion.
-    let panic = std::panic::catch_unwind(|| format!("{:?}", LevelULE(9))).unwrap_err();
-    assert_eq!(
-        panic.downcast_ref::<&str>(),
-        Some(&"LevelULE holds a byte that is not a discriminant of Level")
-    );
-    assert_eq!(format!("{:?}", LevelULE(1)), "High");
+    assert!(LevelULE(Level::Low) < LevelULE(Level::High));
 }
 
 /// With `Debug` on the companion.

@@ -11,7 +11,7 @@ use tessera::ule::{encode_varule_to_box, EncodeAsVarULE, VarULE};
 use tessera::VarTessera;
 
 use crate::mutate::{mutate_every_byte, mutate_some_bytes, Subject};
-use crate::{encode_index, hash_of, hash_of_bytes, split_index, Report};
+use crate::{encode_index, hash_of, split_index, Report};
 
 /// The model of one `make_varule` struct `T` with companion `U`.
 pub struct Model<T, U: ?Sized> {
@@ -192,14 +192,16 @@ where
     }
 }
 
-/// The companion hashes its bytes.
+/// The companion hashes its bytes as a slice, length first.
 pub fn hash<T, U>(report: &mut Report, values: &[T])
 where
     T: EncodeAsVarULE<U> + Debug,
     U: VarULE + Hash + ?Sized,
 {
     for (v, u) in values.iter().zip(boxes::<T, U>(values)) {
-        let ok = hash_of(&*u) == hash_of_bytes(U::as_byte_slice(&u));
+        // The byte slice with its length, so neighbouring companions in a
+        // hashed tuple or sequence cannot run into each other.
+        let ok = hash_of(&*u) == hash_of(U::as_byte_slice(&u));
         report.check(ok, || {
             format!("companion of {v:?} does not hash as its bytes")
         });
