@@ -238,6 +238,8 @@ def runtime_section(r):
         "char_bool_enum_fields": "`Tessera` of a `make_ule` struct `{u32, char, bool, enum}`",
         "char_bool_enum_ule": "the same bytes through the companion's `ULE::parse_byte_slice`",
         "varule_records": "`VarTessera` of `make_varule` records `{u32, Cow<str>, Tessera<u16>}`",
+        "enum_iter": "`TesseraSlice` of a `make_ule` enum: `iter()` over every element (not a parse)",
+        "enum_get": "the same: `get(i)` of every element (not a parse)",
     }
     for name, c in cases.items():
         s = {"median": c["median_ns"], "min": c["min_ns"], "max": c["max_ns"]}
