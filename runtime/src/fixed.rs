@@ -203,8 +203,8 @@ impl<T: AsULE + Ord> Ord for TesseraSlice<T> {
 }
 
 // SAFETY: a transparent wrapper of [T::ULE]: alignment 1, no padding, metadata
-// is the element count. Validation is that of T::ULE and the unchecked read
-// keeps pointer and length.
+// is the element count. Validation is that of T::ULE, and `cast_byte_ptr` is
+// that of [T::ULE] (a pointer cast with the element count as metadata).
 unsafe impl<T: AsULE + 'static> VarULE for TesseraSlice<T> {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {

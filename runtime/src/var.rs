@@ -89,7 +89,9 @@ impl<T: VarULE + ?Sized> VarTesseraSlice<T> {
     #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
         let element = self.parts().get(index)?;
-        // SAFETY: every element was validated as a T.
+        // SAFETY: a VarTesseraSlice exists only over valid bytes (validated
+        // by `validate_byte_slice`, or encoded from `EncodeAsVarULE` values),
+        // so each element is a valid T.
         Some(unsafe { T::from_byte_slice_unchecked(element) })
     }
 
@@ -150,7 +152,8 @@ impl<T: VarULE + ?Sized> Clone for VarTesseraIter<'_, T> {
 impl<'a, T: VarULE + ?Sized> VarTesseraIter<'a, T> {
     fn element(&self, index: usize) -> Option<&'a T> {
         let bytes = self.parts.get(index)?;
-        // SAFETY: every element of a VarTesseraSlice was validated as a T.
+        // SAFETY: the parts come from a VarTesseraSlice, whose elements are
+        // valid T values (see `VarTesseraSlice::get`).
         Some(unsafe { T::from_byte_slice_unchecked(bytes) })
     }
 }
@@ -227,7 +230,8 @@ impl<T: VarULE + ?Sized + Ord> Ord for VarTesseraSlice<T> {
 
 // SAFETY: a transparent wrapper of [u8]: alignment 1, no padding, metadata is
 // the byte length. Validation accepts exactly the canonical layout with every
-// element valid, and the unchecked read keeps pointer and length.
+// element valid, and `cast_byte_ptr` is a pointer cast that keeps address,
+// length and provenance.
 unsafe impl<T: VarULE + ?Sized> VarULE for VarTesseraSlice<T> {
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {
         let parts = Parts::validate(bytes).ok_or_else(TesseraError::parse::<Self>)?;
@@ -500,7 +504,9 @@ impl<T: VarULE + ?Sized> Deref for VarTessera<'_, T> {
     fn deref(&self) -> &VarTesseraSlice<T> {
         match &self.inner {
             VarInner::Borrowed(slice) => slice,
-            // SAFETY: owned bytes are always a valid encoding.
+            // SAFETY: `Owned` only ever holds bytes written by
+            // `varfmt::encode_with` from `EncodeAsVarULE` encodings or copied
+            // from a valid slice (every constructor and `splice`).
             VarInner::Owned(bytes) => unsafe { VarTesseraSlice::from_bytes_unchecked(bytes) },
         }
     }
