@@ -106,10 +106,10 @@ TokenStream validate_byte_slice_fn(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
-// The only transmutes of the expansion. Every value below the bound is a
-// variant's discriminant: the bound is one more than the largest, the values
-// fill 0..bound without a gap, and no variant can be removed by #[cfg] (all
-// checked above), and the enum is #[repr(u8)].
+// The only transmutes of the expansion. The enum is #[repr(u8)] and every
+// value below the bound is a variant's discriminant: the bound is one more
+// than the largest, the values fill 0..bound without a gap, and no variant is
+// under #[cfg] (all checked by make_ule_enum_impl).
 TokenStream new_from_u8_body(Bound bound) {
   if (bound == kEveryByte) {
     static const Template every_byte(R"(
@@ -131,9 +131,8 @@ TokenStream new_from_u8_body(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
-// The companion holds the enum itself, so it compares, orders and hashes by
-// the discriminant byte: the same results as the byte the companion used to
-// hold, without asking the enum for PartialEq, Ord or Hash.
+// The companion compares, orders and hashes by the discriminant byte of the
+// enum it holds, so the enum needs no PartialEq, Ord or Hash of its own.
 TokenStream companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
   static const Template eq(R"(
     impl core::cmp::PartialEq for #ule_name {
