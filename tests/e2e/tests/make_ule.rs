@@ -366,7 +366,10 @@ fn a_companion_built_in_the_defining_module_holds_a_variant() {
     for level in [Level::Low, Level::High] {
         let built = LevelULE(level);
         assert_eq!(Level::from_unaligned(built), level);
-        assert_eq!(Tessera::<Level>::from_ule_vec(vec![built]).get(0), Some(level));
+        assert_eq!(
+            Tessera::<Level>::from_ule_vec(vec![built]).get(0),
+            Some(level)
+        );
         assert_eq!(LevelULE::as_byte_slice(&[built]), [level as u8]);
         assert_eq!(format!("{built:?}"), format!("{level:?}"));
     }

@@ -15,9 +15,18 @@ pub struct Cmp<'a> {
 #[test]
 fn a_field_named_cmp_keeps_the_companion_ordered_like_the_user_type() {
     let values = [
-        Cmp { cmp: "b".into(), other: "a".into() },
-        Cmp { cmp: "a".into(), other: "z".into() },
-        Cmp { cmp: "a".into(), other: "b".into() },
+        Cmp {
+            cmp: "b".into(),
+            other: "a".into(),
+        },
+        Cmp {
+            cmp: "a".into(),
+            other: "z".into(),
+        },
+        Cmp {
+            cmp: "a".into(),
+            other: "b".into(),
+        },
     ];
     let stored: VarTessera<CmpULE> = values.iter().collect();
     for (i, a) in values.iter().enumerate() {

@@ -193,7 +193,6 @@ struct Gated {
     tag: u8,
     #[cfg(any())]
     gone: RawBytesULE<4>,
-    #[cfg(all())]
     flag: bool,
 }
 
