@@ -67,8 +67,8 @@ std::size_t count_tokens(const TokenStream& ts) {
 
 void report(benchmark::State& state, std::size_t tokens_per_item) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens_per_item * state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["tokens/s"] =
+      benchmark::Counter(static_cast<double>(tokens_per_item * state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Lex(benchmark::State& state) {

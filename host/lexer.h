@@ -18,8 +18,8 @@ namespace tessera {
 // Where a span id points in the source: byte range and 1-based line/column
 // (column counted in characters) of its first byte, plus the last byte's.
 struct SourceSpan {
-  std::size_t lo = 0;  // byte offset of the first byte
-  std::size_t hi = 0;  // byte offset one past the last byte
+  std::size_t lo = 0;                        // byte offset of the first byte
+  std::size_t hi = 0;                        // byte offset one past the last byte
   std::size_t line = 0, column = 0;          // of lo, 1-based
   std::size_t end_line = 0, end_column = 0;  // of hi, 1-based
 };

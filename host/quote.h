@@ -31,7 +31,7 @@ namespace tessera {
 class Interp {
  public:
   Interp(const TokenStream& s) : first_(s.begin()), last_(s.end()) {}  // NOLINT
-  Interp(TokenStream&& s)                                                // NOLINT
+  Interp(TokenStream&& s)                                              // NOLINT
       : owned_(std::move(s)), first_(std::as_const(owned_).begin()), last_(first_ + owned_.size()) {}
   Interp(const TokenTree& t) : first_(&t), last_(&t + 1) {}                       // NOLINT
   Interp(TokenTree&& t) : one_(std::move(t)), first_(&one_), last_(&one_ + 1) {}  // NOLINT

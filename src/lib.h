@@ -16,8 +16,8 @@ enum class MacroKind { Derive, Attribute };
 struct MacroDescriptor {
   MacroKind kind;
   std::string_view name;
-  std::span<const std::string_view> helper_attributes;  // derives only; always empty here
-  TokenStream (*derive)(const TokenStream& input);                          // Derive
+  std::span<const std::string_view> helper_attributes;                         // derives only; always empty here
+  TokenStream (*derive)(const TokenStream& input);                             // Derive
   TokenStream (*attribute)(const TokenStream& attr, const TokenStream& item);  // Attribute
 };
 

@@ -25,8 +25,7 @@ std::vector<Attribute> extract_tessera_attributes(std::vector<Attribute>& attrs)
 
 // Removes the `tessera::<name>(...)` attributes from `attrs` (helper attributes)
 // and returns all their identifiers in order.
-Result<std::vector<Ident>> extract_parenthetical_tessera_attrs(std::vector<Attribute>& attrs,
-                                                               std::string_view name);
+Result<std::vector<Ident>> extract_parenthetical_tessera_attrs(std::vector<Attribute>& attrs, std::string_view name);
 
 // The item's flags; `is_var` selects the make_varule wording and rules.
 Result<TesseraAttrs> extract_attributes_common(std::vector<Attribute>& attrs, SpanRange span, bool is_var);

@@ -12,7 +12,7 @@
 namespace tessera {
 
 struct FieldInfo {
-  TokenStream accessor;  // what follows `value.`: the name, or the index literal
+  TokenStream accessor;          // what follows `value.`: the name, or the index literal
   const Field* field = nullptr;  // borrowed from the parsed item
   std::size_t index = 0;
 
@@ -22,8 +22,8 @@ struct FieldInfo {
   static std::vector<FieldInfo> make_list(const std::vector<Field>& fields);
 
   bool is_named() const { return field->name.has_value(); }
-  TokenStream setter() const;         // `name :` or nothing
-  TokenStream getter() const;         // `name` or `field_<index>`
+  TokenStream setter() const;           // `name :` or nothing
+  TokenStream getter() const;           // `name` or `field_<index>`
   std::string getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #2"
 };
 

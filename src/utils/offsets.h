@@ -18,8 +18,7 @@ using PerFieldCode = std::function<TokenStream(const FieldInfo&, const Ident&, c
 // Returns the code and the identifier of the offset just past the last field
 // (`ZERO` for an empty list). With `fields_are_asule` each field is sized by
 // `<T as tessera::ule::AsULE>::ULE` instead of its declared type.
-std::pair<TokenStream, Ident> generate_per_field_offsets(const std::vector<FieldInfo>& fields,
-                                                         bool fields_are_asule,
+std::pair<TokenStream, Ident> generate_per_field_offsets(const std::vector<FieldInfo>& fields, bool fields_are_asule,
                                                          const PerFieldCode& per_field_code);
 
 }  // namespace tessera

@@ -8,8 +8,7 @@ namespace tessera::testing {
 TokenStream lex_ok(std::string_view source) {
   LexResult r = lex(source);
   if (!r.ok()) {
-    ADD_FAILURE() << "lex failed: " << r.error->message << " at " << r.error->line << ":" << r.error->column
-                  << " in:\n"
+    ADD_FAILURE() << "lex failed: " << r.error->message << " at " << r.error->line << ":" << r.error->column << " in:\n"
                   << source;
     return {};
   }
@@ -36,13 +35,13 @@ std::string first_difference(const TokenStream& a, const TokenStream& b) {
       if (a[i].is_group() && b[i].is_group() && a[i].delimiter == b[i].delimiter)
         return first_difference(a[i].stream, b[i].stream);
       return "actual `" + to_string(a[i]) + "` vs expected `" + to_string(b[i]) + "` after `" +
-             to_string(TokenStream(a.begin() + static_cast<long>(i > 8 ? i - 8 : 0), a.begin() + static_cast<long>(i))) +
+             to_string(
+                 TokenStream(a.begin() + static_cast<long>(i > 8 ? i - 8 : 0), a.begin() + static_cast<long>(i))) +
              "`";
     }
   }
   if (a.size() != b.size())
-    return "lengths differ: actual has " + std::to_string(a.size()) + " tokens, expected " +
-           std::to_string(b.size());
+    return "lengths differ: actual has " + std::to_string(a.size()) + " tokens, expected " + std::to_string(b.size());
   return "spacing differs";
 }
 
@@ -79,8 +78,7 @@ std::string compile_error_message(const TokenStream& output) {
   std::string got = compile_error_message(output);
   if (got.empty()) return ::testing::AssertionFailure() << "not a single compile error: " << to_string(output);
   if (got != message)
-    return ::testing::AssertionFailure() << "compile error message\n  actual:   " << got
-                                         << "\n  expected: " << message;
+    return ::testing::AssertionFailure() << "compile error message\n  actual:   " << got << "\n  expected: " << message;
   return ::testing::AssertionSuccess();
 }
 

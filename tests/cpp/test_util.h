@@ -31,5 +31,4 @@ std::string compile_error_message(const TokenStream& output);
 }  // namespace tessera::testing
 
 #define EXPECT_TOKENS(actual, expected) EXPECT_TRUE(::tessera::testing::TokensEq((actual), (expected)))
-#define EXPECT_COMPILE_ERROR(output, message) \
-  EXPECT_TRUE(::tessera::testing::IsCompileError((output), (message)))
+#define EXPECT_COMPILE_ERROR(output, message) EXPECT_TRUE(::tessera::testing::IsCompileError((output), (message)))
