@@ -8,6 +8,7 @@
 #include "host/cli/format.h"
 #include "host/cli/layout.h"
 #include "host/cli/rustfmt.h"
+#include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::cli {
@@ -40,8 +41,7 @@ std::string json_member(const std::string& line, const std::string& name) {
 }
 
 TEST(Layout, EveryCorpusItemRoundTrips) {
-  std::ifstream corpus(std::string(TESSERA_CORPUS_DIR) + "/items-sample.jsonl");
-  ASSERT_TRUE(corpus) << "corpus not found";
+  TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   std::size_t items = 0;
   for (std::string line; std::getline(corpus, line); ++items) {
     for (const char* member : {"text", "raw"}) {

@@ -7,6 +7,7 @@
 #include "host/lexer.h"
 #include "host/parse.h"
 #include "host/print.h"
+#include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera {
@@ -109,8 +110,7 @@ std::string check_item(const std::string& source) {
 }
 
 TEST(Corpus, EveryItemParsesAndPrintsBack) {
-  std::ifstream in(TESSERA_CORPUS_DIR "/items-sample.jsonl");
-  if (!in) GTEST_SKIP() << "corpus not found at " TESSERA_CORPUS_DIR;
+  TESSERA_OPEN_CORPUS_OR_SKIP(in);
   std::size_t items = 0, failures = 0;
   std::string line;
   while (std::getline(in, line)) {

@@ -12,6 +12,7 @@
 #include "host/cli/items.h"
 #include "host/cli/layout.h"
 #include "host/lexer.h"
+#include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::cli {
@@ -133,8 +134,7 @@ TEST(ExpandFile, LeavesEveryOtherKindOfItemAsWritten) {
 }
 
 TEST(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
-  std::ifstream corpus(std::string(TESSERA_CORPUS_DIR) + "/items-sample.jsonl");
-  ASSERT_TRUE(corpus) << "corpus not found";
+  TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   // Each line is a JSON object; its "raw" member is the item as token text.
   std::vector<TokenStream> items;
   TokenStream file;

@@ -13,6 +13,7 @@
 #include "host/lexer.h"
 #include "host/parse.h"
 #include "host/print.h"
+#include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::make_ule {
@@ -728,8 +729,7 @@ TEST(MakeUle, FieldTypeAtTheParserNestingLimitIsACompileError) {
 // (no internal abort), and the output is the item followed by generated code,
 // or one error alone.
 TEST(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
-  std::ifstream corpus(std::string(TESSERA_CORPUS_DIR) + "/items-sample.jsonl");
-  ASSERT_TRUE(corpus) << "corpus not found";
+  TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   std::size_t expanded = 0;
   for (std::string line; std::getline(corpus, line);) {
     // The "raw" member is the item as token text; the corpus escapes only quotes, backslashes and control chars.
