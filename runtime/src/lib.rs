@@ -16,9 +16,10 @@
 //!
 //! A record type whose values are stored in a [`VarTessera`], read back from
 //! the bytes with one validation pass, and converted back into the record
-//! without copying its name:
+//! without copying its name (the macros need the `derive` feature):
 //!
-//! ```
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
 //! use std::borrow::Cow;
 //! use tessera::{make_ule, make_varule, Tessera, TesseraFrom, VarTessera};
 //!
@@ -105,7 +106,13 @@
 //! Validation and parsing never panic and never read out of bounds: any
 //! input is either accepted as a valid value or refused with a
 //! [`TesseraError`].
-
+//!
+// Without the feature the macros are not re-exported; link to their crate.
+#![cfg_attr(
+    not(feature = "derive"),
+    doc = "[`make_ule`]: https://docs.rs/tessera-derive/latest/tessera_derive/attr.make_ule.html",
+    doc = "[`make_varule`]: https://docs.rs/tessera-derive/latest/tessera_derive/attr.make_varule.html"
+)]
 #![no_std]
 #![warn(missing_docs)]
 #![deny(unsafe_op_in_unsafe_fn)]
