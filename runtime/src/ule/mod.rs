@@ -87,8 +87,13 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 /// Refuses a byte length that is not a whole number of `T`s.
 #[inline]
 fn check_len<T>(bytes: &[u8]) -> Result<(), TesseraError> {
-    // For a zero-sized T only the empty slice is a multiple.
-    if bytes.len().is_multiple_of(size_of::<T>()) {
+    // For a zero-sized T only the empty slice is a multiple. (Not
+    // `usize::is_multiple_of`, which needs Rust 1.87.)
+    let whole = match bytes.len().checked_rem(size_of::<T>()) {
+        Some(rest) => rest == 0,
+        None => bytes.is_empty(),
+    };
+    if whole {
         Ok(())
     } else {
         Err(TesseraError::length::<T>(bytes.len()))
