@@ -10,41 +10,50 @@ FUZZ_TARGETS := fuzz_source fuzz_structured fuzz_wire
 # has to be the variable, not --target-dir: trybuild asks `cargo metadata`.
 CARGO := CARGO_TARGET_DIR=$(CURDIR)/target cargo
 
-# Writes the cargo source replacement for Debian's packaged crates (see README).
-CARGO_CONFIG := .cargo/config.toml
-DEBIAN_REGISTRY := /usr/share/cargo/registry
+# What each target needs is checked (and, on Debian as root, installed) by
+# .ci/install-deps, one group at a time: deps-cmake, deps-cxx, deps-gtest,
+# deps-benchmark, deps-fuzz, deps-cargo and deps-crates; `make deps` checks all.
+# deps-crates makes cargo build offline from Debian's packaged crates where
+# they are (DEBIAN_REGISTRY) or can be installed, by writing the git-ignored
+# .cargo/config.toml; elsewhere, or with `make DEBIAN_REGISTRY=`, cargo uses its
+# usual registry and no such file is written.
+DEBIAN_REGISTRY ?= /usr/share/cargo/registry
+DEPS_GROUPS := cmake cxx gtest benchmark fuzz cargo crates
+INSTALL_DEPS = DEBIAN_REGISTRY='$(DEBIAN_REGISTRY)' ./.ci/install-deps
 
-$(CARGO_CONFIG):
-	@mkdir -p .cargo
-	@printf '[source.crates-io]\nreplace-with = "debian"\n\n[source.debian]\ndirectory = "%s"\n\n[net]\noffline = true\n' "$(DEBIAN_REGISTRY)" > $(CARGO_CONFIG)
-
-.PHONY: cargo-config deps test test-cpp test-sanitize test-rust demo fuzz fuzz-build fuzz-smoke \
-	fuzz-rust-build fuzz-rust-seeds
-
-cargo-config: $(CARGO_CONFIG)
+.PHONY: cargo-config deps $(addprefix deps-,$(DEPS_GROUPS)) test test-cpp test-sanitize test-rust demo \
+	fuzz fuzz-build fuzz-smoke fuzz-rust-build fuzz-rust-seeds
 
 deps:
-	@./.ci/install-deps
+	@$(INSTALL_DEPS) $(DEPS_GROUPS)
+
+$(addprefix deps-,$(DEPS_GROUPS)): deps-%:
+	@$(INSTALL_DEPS) $*
+
+cargo-config: deps-crates
 
 test: test-cpp test-sanitize test-rust fuzz-smoke
 
-test-cpp: deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+test-cpp: deps-cmake deps-cxx deps-gtest
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TESTS=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_SANITIZE=ON
+test-sanitize: deps-cmake deps-cxx deps-gtest
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSERA_SANITIZE=ON -DTESSERA_TESTS=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-test-rust: deps $(CARGO_CONFIG)
+test-rust: deps-cxx deps-cargo deps-crates
 	$(CARGO) test --workspace -j $(JOBS)
 
-# The demo program, then what the macros make of its smallest type.
-demo: deps $(CARGO_CONFIG)
+# The demo program, then what the macros make of its smallest type. It needs
+# no GoogleTest: a build directory it configures first has the tests off
+# (test-cpp turns them on), and one already configured is left as it is.
+demo: deps-cmake deps-cxx deps-cargo deps-crates
 	$(CARGO) run -p tessera-demo --release -j $(JOBS)
-	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --log-level=WARNING >/dev/null
+	@test -f $(RELEASE_DIR)/CMakeCache.txt || cmake -S . -B $(RELEASE_DIR) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TESTS=OFF --log-level=WARNING >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tessera-expand >/dev/null
 	@printf '\nWhat #[make_ule] writes for Kind: $(RELEASE_DIR)/tessera-expand examples/demo/small.rs\n\n'
 	@$(RELEASE_DIR)/tessera-expand examples/demo/small.rs
@@ -58,7 +67,7 @@ demo: deps $(CARGO_CONFIG)
 FUZZ_RUN ?= $(FUZZ_TARGETS) $(FUZZ_RUST_TARGET)
 FUZZ_ARGS ?=
 
-fuzz-build:
+fuzz-build: deps-cmake deps-fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_FUZZ=ON -DTESSERA_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
@@ -79,13 +88,14 @@ FUZZ_RUST_CARGO_asan = RUSTFLAGS="-Zsanitizer=address $(SANCOV_RUSTFLAGS)" cargo
 	--config 'host.rustflags=["-Zallow-features="]'
 FUZZ_RUST_CARGO_plain = RUSTFLAGS="$(SANCOV_RUSTFLAGS)" cargo
 
-fuzz-rust-build: $(CARGO_CONFIG)
+# fuzz/rust is a workspace of its own with no crates from a registry.
+fuzz-rust-build: deps-cxx deps-cargo deps-fuzz
 	@echo "== building $(FUZZ_RUST_TARGET): $(if $(filter asan,$(FUZZ_RUST_MODE)),nightly with AddressSanitizer,stable without AddressSanitizer)"
 	CARGO_TARGET_DIR=$(CURDIR)/$(FUZZ_RUST_DIR) $(FUZZ_RUST_CARGO_$(FUZZ_RUST_MODE)) build --release \
 	  --manifest-path fuzz/rust/Cargo.toml --bin $(FUZZ_RUST_TARGET) --target x86_64-unknown-linux-gnu -j $(JOBS)
 
 # Rewrites fuzz/corpus/$(FUZZ_RUST_TARGET) from the valid encodings in fuzz/rust/src/seeds.rs.
-fuzz-rust-seeds: $(CARGO_CONFIG)
+fuzz-rust-seeds: deps-cxx deps-cargo deps-fuzz
 	CARGO_TARGET_DIR=$(CURDIR)/$(FUZZ_DIR)/rust-seeds cargo build --release \
 	  --manifest-path fuzz/rust/Cargo.toml --bin $(FUZZ_RUST_TARGET)_seeds -j $(JOBS)
 	rm -rf fuzz/corpus/$(FUZZ_RUST_TARGET)
@@ -126,13 +136,13 @@ ASAN_TARGET = --target x86_64-unknown-linux-gnu
 STRESS_SEED := $(or $(STRESS_SEED),$(shell date +%s))
 
 .PHONY: test-random stress
-test-random: deps $(CARGO_CONFIG)
+test-random: deps-cxx deps-cargo deps-crates
 	TESSERA_RANDOM_SEED=$(RANDOM_SEED) TESSERA_RANDOM_TYPES=$(RANDOM_TYPES) TESSERA_RANDOM_VALUES=$(RANDOM_VALUES) \
 	  $(CARGO) test -p tessera-random --test random -j $(JOBS)
 
 # Many random types (optimised), then the e2e tests (without the ui test), the
 # runtime's tests and a share of the random types under AddressSanitizer.
-stress: deps $(CARGO_CONFIG)
+stress: deps-cxx deps-cargo deps-crates
 	TESSERA_RANDOM_SEED=$(STRESS_SEED) TESSERA_RANDOM_TYPES=400 TESSERA_RANDOM_VALUES=12 \
 	  $(CARGO) test --release -p tessera-random --test random -j $(JOBS)
 	$(ASAN_CARGO) test -p tessera -p tessera-e2e --tests $(ASAN_TARGET) -j $(JOBS) -- --exact --skip ui
@@ -142,6 +152,6 @@ stress: deps $(CARGO_CONFIG)
 # `make bench`: what the macros cost a user's build and run time (bench/README.md).
 # BENCH_ARGS passes options to bench/run.py, e.g. BENCH_ARGS="--reps 5".
 .PHONY: bench
-bench: deps $(CARGO_CONFIG)
+bench: deps-cmake deps-cxx deps-benchmark deps-cargo deps-crates
 	@./bench/install-deps
 	python3 bench/run.py $(BENCH_ARGS)
