@@ -612,7 +612,7 @@ mod generated_shapes {
     // validated field by field.
     unsafe impl ULE for TileULE {
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {
-            if !bytes.len().is_multiple_of(5) {
+            if bytes.len() % 5 != 0 {
                 return Err(TesseraError::length::<Self>(bytes.len()));
             }
             for chunk in bytes.chunks_exact(5) {
