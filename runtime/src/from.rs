@@ -7,6 +7,11 @@ use crate::{Tessera, TesseraSlice, VarTessera, VarTesseraSlice};
 ///
 /// Generated code uses this to turn a field of a companion type back into
 /// the field type of the original struct, e.g. `Cow<'a, str>` from `&'a str`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be borrowed from `{C}`: it does not implement `TesseraFrom<'_, {C}>`",
+    label = "not `TesseraFrom<'_, {C}>`",
+    note = "`#[make_varule]` implements it for its struct when every field can borrow; a field with an owning type (`String`, `Vec<T>`, `Box<..>`) needs a hand-written `TesseraFrom`, and a nested `#[make_varule]` type needs `#[tessera::varule(BarULE)]`"
+)]
 pub trait TesseraFrom<'a, C: ?Sized>: 'a {
     /// Borrows `other` as `Self`.
     fn tessera_from(other: &'a C) -> Self;

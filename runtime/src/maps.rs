@@ -47,6 +47,11 @@ mod sealed {
 ///
 /// and for a variable-size `BarULE`: `VarTessera<'a, BarULE>`,
 /// `VarTesseraSlice<BarULE>`, `BarULE`, `Box<BarULE>`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be a key or value of a `TesseraMap`: it does not implement `TesseraMapKV`",
+    label = "not `TesseraMapKV`",
+    note = "integers, floats, `bool`, `char`, `str`, `[u8]`, `#[make_ule]` types and `#[make_varule]` companions implement it, unless `#[tessera::skip_derive(TesseraMapKV)]` turned it off"
+)]
 pub trait TesseraMapKV<'a> {
     /// The owned-or-borrowed container of many values.
     type Container: MapContainer<

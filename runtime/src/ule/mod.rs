@@ -45,6 +45,12 @@ pub use tessera_derive::{VarULE, ULE};
 ///    value's bytes are exactly those bits (no two encodings of one value).
 /// 5. If every bit pattern is valid, validation may only check the length.
 /// 6. The provided methods are not overridden with different behaviour.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be read in place from unaligned bytes: it does not implement `ULE`",
+    label = "not `ULE`",
+    note = "`ULE` types are `u8`, `i8`, `bool`, `RawBytesULE<N>`, `CharULE`, arrays of them, `#[derive(ULE)]` structs and the companions of `#[make_ule]` types",
+    note = "a `Vec<T>`, `Box<[T]>` or `Cow<'a, [T]>` field of `#[make_varule]` needs `T: ULE`: for other `T: AsULE` use `Tessera<'a, T>`, for strings `VarTessera<'a, str>`"
+)]
 pub unsafe trait ULE: Sized + Copy + 'static {
     /// Checks that `bytes` holds a whole number of valid values of `Self`.
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError>;
@@ -217,6 +223,12 @@ unsafe impl<T: ULE, const N: usize> ULE for [T; N] {
 /// A type with a fixed-size unaligned form, stored in [`Tessera`](crate::Tessera).
 ///
 /// `from_unaligned(to_unaligned(x))` must give back `x`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no fixed-size unaligned form: it does not implement `AsULE`",
+    label = "not `AsULE`",
+    note = "integers, floats, `bool`, `char`, arrays of them and `#[make_ule]` types implement `AsULE`",
+    note = "for a `String`, `Vec<T>` or other variable-length field, use `#[make_varule]` instead of `#[make_ule]`; there a list of `T: AsULE` is a `Tessera<'a, T>` and a list of strings a `VarTessera<'a, str>`"
+)]
 pub trait AsULE: Copy {
     /// The unaligned form of `Self`.
     type ULE: ULE;
@@ -329,6 +341,12 @@ impl<T: AsULE, const N: usize> AsULE for [T; N] {
 /// Types used as the last field of another `VarULE` type must also be
 /// slice-like DSTs whose pointer metadata is a `usize` element count (for
 /// example `str`, `[T]` or a `#[repr(transparent)]` wrapper of one).
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a variable-size unaligned type: it does not implement `VarULE`",
+    label = "not `VarULE`",
+    note = "`VarULE` types are `str`, `[T]` of `ULE` types, `TesseraSlice<T>`, `VarTesseraSlice<T>`, `#[derive(VarULE)]` structs and the companions of `#[make_varule]` types",
+    note = "a `#[make_varule]` field that holds another `#[make_varule]` type `Bar` needs `#[tessera::varule(BarULE)]`"
+)]
 pub unsafe trait VarULE: 'static {
     /// Checks that `bytes` is a valid encoding of a value of `Self`.
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError>;
@@ -485,6 +503,11 @@ unsafe impl<T: ULE> VarULE for [T] {
 /// 3. Every call gives the same result for the same value.
 ///
 /// Callers rely on this to store the bytes without validating them again.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be encoded as `{T}`: it does not implement `EncodeAsVarULE<{T}>`",
+    label = "not `EncodeAsVarULE<{T}>`",
+    note = "`#[make_varule(FooULE)]` implements `EncodeAsVarULE<FooULE>` for `Foo` and `&Foo`; `str` is encoded from `String`, `Cow<str>` and `&str`, `[T]` from `Vec<T>` and `Cow<[T]>`, `TesseraSlice<T>` from `[T]`, `Vec<T>` and `Tessera<T>`"
+)]
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with slices whose concatenation is the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;
