@@ -12,17 +12,18 @@ CARGO := CARGO_TARGET_DIR=$(CURDIR)/target cargo
 
 # What each target needs is checked (and, on Debian as root, installed) by
 # .ci/install-deps, one group at a time: deps-cmake, deps-cxx, deps-gtest,
-# deps-benchmark, deps-fuzz, deps-cargo and deps-crates; `make deps` checks all.
+# deps-benchmark, deps-fuzz, deps-cargo, deps-crates and deps-release; `make deps`
+# checks all.
 # deps-crates makes cargo build offline from Debian's packaged crates where
 # they are (DEBIAN_REGISTRY) or can be installed, by writing the git-ignored
 # .cargo/config.toml; elsewhere, or with `make DEBIAN_REGISTRY=`, cargo uses its
 # usual registry and no such file is written.
 DEBIAN_REGISTRY ?= /usr/share/cargo/registry
-DEPS_GROUPS := cmake cxx gtest benchmark fuzz cargo crates
+DEPS_GROUPS := cmake cxx gtest benchmark fuzz cargo crates release
 INSTALL_DEPS = DEBIAN_REGISTRY='$(DEBIAN_REGISTRY)' ./.ci/install-deps
 
 .PHONY: cargo-config deps $(addprefix deps-,$(DEPS_GROUPS)) test test-cpp test-sanitize test-rust demo \
-	fuzz fuzz-build fuzz-smoke fuzz-rust-build fuzz-rust-seeds
+	fuzz fuzz-build fuzz-smoke fuzz-rust-build fuzz-rust-seeds release-checks
 
 deps:
 	@$(INSTALL_DEPS) $(DEPS_GROUPS)
@@ -33,6 +34,11 @@ $(addprefix deps-,$(DEPS_GROUPS)): deps-%:
 cargo-config: deps-crates
 
 test: test-cpp test-sanitize test-rust fuzz-smoke
+
+# What a release needs beyond the tests (see .ci/release-checks); CI runs it
+# after `make test`.
+release-checks: deps-cargo deps-crates deps-release
+	./.ci/release-checks
 
 test-cpp: deps-cmake deps-cxx deps-gtest
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TESTS=ON
