@@ -54,8 +54,9 @@ TokenStream make_ule_impl(Ident ule_name, Item input) {
 
   const Ident& name = input.name;
   TokenStream companion_code;
+  bool known_invalid = false;
   if (input.is_struct()) {
-    companion_code = make_ule_struct_impl(name, ule_name, input, input.fields, *flags);
+    companion_code = make_ule_struct_impl(name, ule_name, input, input.fields, *flags, known_invalid);
   } else if (input.is_enum()) {
     companion_code = make_ule_enum_impl(name, ule_name, input, input.variants, *flags);
   } else {
@@ -64,6 +65,7 @@ TokenStream make_ule_impl(Ident ule_name, Item input) {
 
   // A generator's own error travels inside companion_code; the item and the
   // map/Debug implementations are still emitted around it.
+  if (known_invalid) return concat(to_tokens(input), std::move(companion_code));
   std::optional<TokenStream> debug;
   if (flags->debug) debug = debug_impl(name, ule_name);
   std::optional<TokenStream> map;

@@ -12,8 +12,12 @@ namespace tessera::make_ule {
 
 TokenStream make_ule_impl(Ident ule_name, Item input);
 
+// Sets `known_invalid` when a field's type can never have a byte form (a
+// tuple, a slice, a pointer, ...): the code is then only the per-field checks,
+// whose error at that type is the one rustc reports, and the caller emits no
+// implementation that would repeat it.
 TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const Item& item, const Fields& data,
-                                 TesseraAttrs flags);
+                                 TesseraAttrs flags, bool& known_invalid);
 TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const Item& item,
                                const std::vector<Variant>& data, TesseraAttrs flags);
 

@@ -115,13 +115,22 @@ TokenStream hash_impl(const Ident& ule_name) {
 }  // namespace
 
 TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const Item& item, const Fields& data,
-                                 TesseraAttrs flags) {
+                                 TesseraAttrs flags, bool& known_invalid) {
   if (data.empty()) return to_compile_error({"#[make_ule] must be applied to a non-empty struct", item.span});
   for (const Field& field : data.fields) {
     if (std::optional<Error> err = find_member_cfg(field.attrs, kFieldCfgError)) return to_compile_error(*err);
   }
 
   const std::vector<FieldInfo> fields = FieldInfo::make_list(data.fields);
+  TokenStream checks;
+  for (const FieldInfo& f : fields) append(checks, ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE));
+  for (const FieldInfo& f : fields) {
+    if (ule::never_as_ule(f.field->ty)) {
+      known_invalid = true;
+      return checks;
+    }
+  }
+
   // The companion is built from well-formed pieces of a parsed item. Reading
   // it back fails only at the parser's nesting limit (a field type just below
   // it is one level deeper inside `<T as AsULE>::ULE`); that error points at
@@ -136,13 +145,15 @@ TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const
   if (flags.hash) hash = hash_impl(ule_name);
 
   static const Template tpl(R"(
+    #checks
     #as_ule_impl
     #companion
     #ule_derive_output
     #ord_impls
     #hash_impl
   )");
-  return tpl.expand({{"as_ule_impl", as_ule_impl(name, ule_name, fields, data)},
+  return tpl.expand({{"checks", checks},
+                     {"as_ule_impl", as_ule_impl(name, ule_name, fields, data)},
                      {"companion", to_tokens(companion)},
                      {"ule_derive_output", ule::derive_impl(companion)},
                      {"ord_impls", ord},

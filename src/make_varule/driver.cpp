@@ -34,6 +34,15 @@ constexpr std::string_view kFieldCfgError =
 constexpr std::string_view kTailNameClashError =
     "#[make_varule] names the companion field holding several unsized fields `unsized_fields`; rename this field";
 
+constexpr std::string_view kSizedLifetimeError =
+    "#[make_varule] stores this field in its fixed-size form, which cannot borrow the struct's lifetime; "
+    "if it is another #[make_varule] type `Bar<'a>`, add #[tessera::varule(BarULE)] to the field";
+
+constexpr std::string_view kNoUnsizedFieldHint =
+    "hint: no field of this struct is a variable-length type #[make_varule] recognises (`Cow<'a, str>`, "
+    "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct whose "
+    "fields all have a fixed size takes #[make_ule(FooULE)] instead";
+
 Error error_at(std::string_view message, SpanRange span) { return Error{std::string(message), span}; }
 
 std::optional<Error> check_generic_params(const Generics& generics) {
@@ -74,13 +83,7 @@ Result<FieldSplit> split_fields(const std::vector<Field>& fields, const std::vec
     else
       split.sized.push_back(FieldInfo::new_for_field(fields[i], i));
   }
-  if (split.unsized.empty()) {
-    // Report why the last field, the natural place for the tail, is not unsized.
-    std::size_t last = fields.size() - 1;
-    Classified<UnsizedField> field = UnsizedField::make(fields[last], last, custom[last]);
-    if (field.ok()) internal_abort("the last field classified differently twice");
-    return error_at(field.message(), fields[last].span);
-  }
+  if (split.unsized.empty()) return split;  // reported by no_unsized_field_error
   const UnsizedField& first = split.unsized.front();
   if (first.field.index != fields.size() - split.unsized.size() && !first.field.is_named())
     return error_at(kTupleTailError, first.field.field->span);
@@ -91,6 +94,33 @@ Result<FieldSplit> split_fields(const std::vector<Field>& fields, const std::vec
       if (sized.is_named() && *sized.field->name == "unsized_fields")
         return error_at(kTailNameClashError, sized.field->span);
   return split;
+}
+
+// A tuple, an array, or a one-segment path without arguments that names no
+// variable-length type (`u16`, `Date`, not `str`, `Cow`, `Vec<'a, u8>`, `Box<u16>`).
+bool looks_sized(const Type& ty) {
+  if (ty.kind == Type::Kind::Tuple || ty.kind == Type::Kind::Array) return true;
+  if (ty.kind != Type::Kind::Path || ty.path.segments.size() != 1) return false;
+  const PathSegment& segment = ty.path.segments.front();
+  if (segment.args_kind != PathSegment::ArgsKind::None) return false;
+  for (std::string_view name : {"str", "Cow", "Tessera", "VarTessera", "Box", "Vec"})
+    if (segment.ident == name) return false;
+  return true;
+}
+
+// No field is unsized: why the last field, the natural place for the tail, is
+// not, then the hint at the struct's name that such a struct takes #[make_ule].
+TokenStream no_unsized_field_error(const Item& input, const std::vector<std::optional<Ident>>& custom) {
+  const std::vector<Field>& fields = input.fields.fields;
+  const std::size_t last = fields.size() - 1;
+  Classified<UnsizedField> field = UnsizedField::make(fields[last], last, custom[last]);
+  if (field.ok()) internal_abort("the last field classified differently twice");
+  TokenStream error = to_compile_error(error_at(field.message(), fields[last].span));
+  // The hint only where the last field looks like a fixed-size one, not like a
+  // misspelt variable-length type (`Vec<u8, A>`, `Box<u32>`, `std::borrow::Cow<..>`).
+  if (looks_sized(fields[last].ty))
+    append(error, to_compile_error(error_at(kNoUnsizedFieldHint, SpanRange::of(input.name.span))));
+  return error;
 }
 
 TokenStream doc_literal(const Ident& name) {
@@ -132,10 +162,30 @@ TokenStream getters_impl(const Ident& ule_name, const UnsizedFields& unsized) {
   return tpl.expand({{"ule_name", ule_name}, {"getters", *getters}});
 }
 
+// Whether `tokens` name the lifetime `'name` (a quote, then the identifier), at any depth.
+bool names_lifetime(const TokenStream& tokens, const Ident& name) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& tree = tokens[i];
+    if (tree.is_group() && names_lifetime(tree.stream, name)) return true;
+    if (tree.is_punct('\'') && i + 1 < tokens.size() && tokens[i + 1].is_ident(name.text)) return true;
+  }
+  return false;
+}
+
 TokenStream lt_params_for(const std::optional<TokenStream>& lt) {
   if (!lt) return {};
   static const Template tpl("<#lt>");
   return tpl.expand({{"lt", *lt}});
+}
+
+// One ule::field_check per field type the companion stores or reads from.
+TokenStream field_checks(const std::vector<FieldInfo>& sized, const UnsizedFields& unsized,
+                         const TokenStream& lt_params) {
+  TokenStream checks;
+  for (const FieldInfo& f : sized)
+    append(checks, ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE, lt_params));
+  for (const UnsizedField& f : unsized.fields()) append(checks, f.kind.element_check(lt_params));
+  return checks;
 }
 
 }  // namespace
@@ -162,8 +212,20 @@ TokenStream make_varule_impl(Ident ule_name, Item input) {
   if (!custom) return to_compile_error(custom.error());
   Result<FieldSplit> split = split_fields(input.fields.fields, custom.value());
   if (!split) return to_compile_error(split.error());
+  if (split->unsized.empty()) return no_unsized_field_error(input, custom.value());
   const std::vector<FieldInfo>& sized = split->sized;
+  // The companion has no lifetime, so such a field type cannot be named in it.
+  if (const GenericParam* param = first_lifetime(input.generics)) {
+    for (const FieldInfo& f : sized)
+      if (names_lifetime(f.field->ty.tokens, param->name))
+        return concat(to_tokens(input), to_compile_error(error_at(kSizedLifetimeError, f.field->ty.span)));
+  }
   UnsizedFields unsized(std::move(split->unsized));
+  TokenStream checks = field_checks(sized, unsized, lt_params_for(lt));
+  // A field type that can never be stored: its check reports it, and nothing
+  // is emitted that would repeat the error.
+  for (const FieldInfo& f : sized)
+    if (ule::never_as_ule(f.field->ty)) return concat(to_tokens(input), std::move(checks));
 
   Result<Item> companion = make_companion(input, ule_name, sized, unsized);
   if (!companion) return to_compile_error(companion.error());
@@ -173,7 +235,7 @@ TokenStream make_varule_impl(Ident ule_name, Item input) {
   TokenStream conversion_impl = make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span);
   OptionalImpls optional = make_optional_impls(name, ule_name, flags.value());
 
-  return concat(to_tokens(input), to_tokens(companion.value()), getters_impl(ule_name, unsized),
+  return concat(to_tokens(input), std::move(checks), to_tokens(companion.value()), getters_impl(ule_name, unsized),
                 std::move(encode_impls), std::move(conversion_impl), std::move(varule_impl), std::move(optional.ord),
                 std::move(optional.eq), std::move(optional.map), std::move(optional.serialize),
                 std::move(optional.deserialize), std::move(optional.debug), std::move(optional.hash));

@@ -70,6 +70,10 @@ struct UnsizedFieldKind {
   TokenStream encodeable_ty() const;                             // whose EncodeAsVarULE writes the bytes
   TokenStream encodeable_value(const TokenStream& value) const;  // handed to that encoder
   bool has_zf() const;                                           // borrowable back as the declared type
+  // ule::field_check of the element type the stored form needs (`T: ULE` of
+  // `[T]`, `T: AsULE` of `Tessera<'a, T>`, `T: VarULE` of `VarTessera<'a, T>`);
+  // empty for `str` and custom types.
+  TokenStream element_check(const TokenStream& generics) const;
 };
 
 struct UnsizedField {

@@ -4,6 +4,7 @@
 
 #include "host/quote.h"
 #include "src/make_varule/unsized.h"
+#include "src/ule/ule.h"
 
 namespace tessera::make_varule {
 
@@ -191,6 +192,24 @@ TokenStream UnsizedFieldKind::encodeable_value(const TokenStream& value) const {
   }
   static const Template tpl("&*#value");
   return tpl.expand({{"value", value}});
+}
+
+TokenStream UnsizedFieldKind::element_check(const TokenStream& generics) const {
+  switch (kind) {
+    case Kind::Cow:
+    case Kind::Growable:
+    case Kind::Boxed:
+    case Kind::Ref:
+      if (own.kind != OwnULETy::Kind::Slice) return {};
+      return ule::field_check(own.elem->tokens, ule::FieldTrait::ULE, generics);
+    case Kind::Tessera:
+      return ule::field_check(ty->tokens, ule::FieldTrait::AsULE, generics);
+    case Kind::VarTessera:
+      return ule::field_check(ty->tokens, ule::FieldTrait::VarULE, generics);
+    case Kind::Custom:
+      return {};
+  }
+  unreachable_abort("unknown unsized field kind");
 }
 
 bool UnsizedFieldKind::has_zf() const { return kind != Kind::Growable && kind != Kind::Boxed; }

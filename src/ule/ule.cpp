@@ -85,4 +85,34 @@ std::vector<TokenStream> make_ule_fields(const std::vector<FieldInfo>& fields) {
   return decls;
 }
 
+// Types no crate can implement AsULE for: the runtime implements it for none
+// of these kinds, and a user crate may not implement it for them either.
+bool never_as_ule(const Type& ty) {
+  switch (ty.kind) {
+    case Type::Kind::Tuple:
+    case Type::Kind::Slice:
+    case Type::Kind::Ptr:
+    case Type::Kind::BareFn:
+    case Type::Kind::TraitObject:
+    case Type::Kind::ImplTrait:
+    case Type::Kind::Never:
+      return true;
+    case Type::Kind::Paren:
+      return never_as_ule(*ty.elem);
+    default:
+      return false;
+  }
+}
+
+TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStream& generics) {
+  static const Template as_ule_tpl(
+      "const _: () = { trait _Check: tessera::ule::AsULE {} impl #generics _Check for #ty {} };");
+  static const Template ule_tpl(
+      "const _: () = { trait _Check: tessera::ule::ULE {} impl #generics _Check for #ty {} };");
+  static const Template varule_tpl(
+      "const _: () = { trait _Check: tessera::ule::VarULE {} impl #generics _Check for #ty {} };");
+  const Template& tpl = trait == FieldTrait::AsULE ? as_ule_tpl : trait == FieldTrait::ULE ? ule_tpl : varule_tpl;
+  return tpl.expand({{"generics", generics}, {"ty", ty}});
+}
+
 }  // namespace tessera::ule

@@ -20,4 +20,19 @@ std::pair<TokenStream, Ident> generate_ule_validators(const std::vector<FieldInf
 // `#vis #setter <#ty as tessera::ule::AsULE>::ULE` per field.
 std::vector<TokenStream> make_ule_fields(const std::vector<FieldInfo>& fields);
 
+// The trait a field's type must implement for its place in a companion.
+enum class FieldTrait { AsULE, ULE, VarULE };
+
+// `const _: () = { trait _Check: tessera::ule::AsULE {} impl #generics _Check
+// for #ty {} };` (or `ULE`, `VarULE`). rustc checks this impl before the
+// companion that follows it and reports a missing implementation at `#ty`
+// itself, so a field type without a byte form is first reported at that type.
+// `generics` (`<'a>` or empty) declares the lifetimes `ty` may name.
+TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStream& generics = {});
+
+// Whether no crate can implement AsULE for `ty`: a tuple, slice, pointer, fn
+// pointer, trait object, `impl Trait` or `!` (the runtime implements AsULE for
+// none of these kinds, and other crates may not).
+bool never_as_ule(const Type& ty);
+
 }  // namespace tessera::ule

@@ -149,13 +149,12 @@ TEST(Cli, ErrorsOfEachMacroAreShownLikeRustc) {
        "\n"},
       // Columns count characters, not bytes; tabs are shown as four spaces.
       {{"-"},
-       "\n\n\n\n\n\n\n\n#[tessera::make_varule(WULE)]\nstruct W {\n\ta: u32,\n\t/* \u00e9 */ b: u16,\n}\n",
-       "error: Can only automatically detect corresponding VarULE types for path types that are Cow, Tessera, "
-       "VarTessera, Box, String, or Vec\n"
+       "\n\n\n\n\n\n\n\n#[tessera::make_varule(WULE)]\nstruct W {\n\ta: u32,\n\t/* \u00e9 */ b: Box<u16>,\n}\n",
+       "error: Cannot automatically detect corresponding VarULE type for non-str path type inside a Box\n"
        "  --> <stdin>:12:10\n"
        "   |\n"
-       "12 |     /* \u00e9 */ b: u16,\n"
-       "   |             ^^^^^^\n"
+       "12 |     /* \u00e9 */ b: Box<u16>,\n"
+       "   |             ^^^^^^^^^^^\n"
        "\n"},
       // A message over two lines comes out as written.
       {{"-"},

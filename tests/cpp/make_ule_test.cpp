@@ -137,6 +137,8 @@ std::string struct_output(const char* body, const char* name, const char* ule_na
 
 std::string named_struct(bool ord, bool hash) {
   return struct_output(R"(
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u16 {} };
     impl tessera::ule::AsULE for Foo {
         type ULE = FooULE;
         fn to_unaligned(self) -> Self::ULE {
@@ -192,6 +194,8 @@ std::string named_struct(bool ord, bool hash) {
 
 std::string tuple_struct(bool ord, bool hash) {
   return struct_output(R"(
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for char {} };
     impl tessera::ule::AsULE for Pair {
         type ULE = PairULE;
         fn to_unaligned(self) -> Self::ULE {
@@ -241,6 +245,7 @@ std::string tuple_struct(bool ord, bool hash) {
 
 std::string one_field_struct(bool ord, bool hash) {
   return struct_output(R"(
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };
     impl tessera::ule::AsULE for Id {
         type ULE = IdULE;
         fn to_unaligned(self) -> Self::ULE {
@@ -412,10 +417,13 @@ TEST(MakeUle, OutputOfDriverAndGeneratorsByShapeAndFlags) {
 
       Input plain = parse_input(std::string(shape.head) + " " + shape.tail);
       const Item& item = plain.item;
-      TokenStream gen = item.is_enum()
-                            ? make_ule_enum_impl(item.name, ident(shape.ule_name), item, item.variants, c.flags)
-                            : make_ule_struct_impl(item.name, ident(shape.ule_name), item, item.fields, c.flags);
+      bool known_invalid = false;
+      TokenStream gen =
+          item.is_enum()
+              ? make_ule_enum_impl(item.name, ident(shape.ule_name), item, item.variants, c.flags)
+              : make_ule_struct_impl(item.name, ident(shape.ule_name), item, item.fields, c.flags, known_invalid);
       EXPECT_TOKENS(gen, generated);
+      EXPECT_FALSE(known_invalid);
 
       Input with_attrs = parse_input(std::string(shape.head) + " " + c.attrs + " " + shape.tail);
       std::string expected = std::string(shape.head) + " " + c.kept + " " + shape.tail + generated;
@@ -704,6 +712,44 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
     EXPECT_EQ(get_expr_int(Expr{lex_ok(c.expr), {}}), c.value);
+  }
+}
+
+// A field type of a kind no crate can implement AsULE for: the output is the
+// item and one check per field, whose error rustc reports at that type; no
+// companion or implementation repeats it. Other types get the whole output.
+TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
+  struct Case {
+    const char* ty;
+    bool never;
+  };
+  const Case cases[] = {
+      {"(u16, u16)", true},   {"()", true},           {"(u8,)", true},    {"[u8]", true},
+      {"*const u8", true},    {"fn(u8) -> u8", true}, {"dyn Send", true}, {"!", true},
+      {"((u8, u8))", true},   {"(u8)", false},        {"String", false},  {"Option<u8>", false},
+      {"&'static u8", false}, {"[u8; 2]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    const std::string item = std::string("struct Foo { a: u32, b: ") + c.ty + " }";
+    Input in = parse_input("#[tessera::derive(Debug)] " + item);
+    const SpanRange ty_span = in.span_of(c.ty);
+    TokenStream out = make_ule_impl(ident("FooULE"), std::move(in.item));
+    const std::string checks =
+        std::string("const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };") +
+        "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for " + c.ty + " {} };";
+    if (c.never) {
+      EXPECT_TOKENS(out, item + checks);
+      // The checked type keeps the user's spans.
+      const TokenStream& body = out[out.size() - 2].stream;  // `trait ... impl _Check for TY {}`
+      EXPECT_EQ(body[body.size() - 1 - lex_ok(c.ty).size()].span, ty_span.first);
+    } else {
+      const TokenStream head(out.begin(), out.begin() + static_cast<long>(lex_ok(item + checks).size()));
+      EXPECT_TOKENS(head, item + checks);
+      EXPECT_TRUE(compile_error_message(out).empty());
+      const std::string text = to_string(out);
+      EXPECT_NE(text.find("impl core :: fmt :: Debug for FooULE"), std::string::npos) << text;
+    }
   }
 }
 

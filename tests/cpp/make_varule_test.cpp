@@ -1,6 +1,7 @@
 // #[make_varule]: the whole output of the attribute, its errors and their spans.
 #include "src/make_varule/make_varule.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,29 @@ using testing::parse_item_ok;
 
 TokenStream expand(std::string_view source) { return make_varule_impl(Ident{"FooULE"}, parse_item_ok(source)); }
 
-// Top-level items of an output: each ends with a brace group or a `;`.
+// Whether `item` is a field type check, `const _: () = { ... }` (its `;` is an item of its own).
+bool is_field_check(const TokenStream& item) {
+  return item.size() == 6 && item[0].is_ident("const") && item[1].is_ident("_") && item.back().is_group();
+}
+
+// Top-level items of an output: each ends with a brace group or a `;`. The
+// field type checks before the companion are left out (FieldTypeChecks tests them).
 std::vector<TokenStream> split_items(const TokenStream& out) {
   std::vector<TokenStream> items(1);
+  bool skip_semi = false;
   for (const TokenTree& t : out) {
+    if (skip_semi && t.is_punct(';')) {
+      skip_semi = false;
+      continue;
+    }
     items.back().push_back(t);
-    if (t.is_group(Delimiter::Brace) || t.is_punct(';')) items.emplace_back();
+    if (t.is_group(Delimiter::Brace) || t.is_punct(';')) {
+      skip_semi = is_field_check(items.back());
+      if (skip_semi)
+        items.back().clear();
+      else
+        items.emplace_back();
+    }
   }
   if (items.back().empty()) items.pop_back();
   return items;
@@ -76,6 +94,7 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
   TokenStream out = expand("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }");
   EXPECT_TOKENS(out, std::string(R"(
     pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for u32 {} };
   )") + std::string(kRoadCompanion) +
                          R"(
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
@@ -282,7 +301,7 @@ TEST(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
 
 TEST(MakeVarule, OwnedUnsizedFieldGetsNoConversionWithOrWithoutLifetime) {
   for (const char* source : {"pub struct Foo { pub id: u32, pub name: String }",
-                             "pub struct Foo<'a> { pub id: &'a u32, pub name: Box<[u8]> }"}) {
+                             "pub struct Foo<'a> { pub id: u32, pub name: Box<[u8]> }"}) {
     SCOPED_TRACE(source);
     std::vector<TokenStream> items = split_items(expand(source));
     ASSERT_EQ(items.size(), kFixedItems - 1 + 5);
@@ -470,7 +489,9 @@ const std::string kGenericsArgsError =
   if (!lexed.ok()) return ::testing::AssertionFailure() << "lex failed";
   Result<Item> item = parse_item(lexed.tokens);
   if (!item) return ::testing::AssertionFailure() << "parse failed: " << item.error().message;
-  TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+  TokenStream all = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+  // The first error (8 tokens: `::core::compile_error! { .. }`); a hint may follow.
+  TokenStream out(all.begin(), all.begin() + static_cast<long>(std::min<std::size_t>(all.size(), 8)));
   std::string got = compile_error_message(out);
   if (got != message)
     return ::testing::AssertionFailure() << "message `" << got << "`, expected `" << message << "` in "
@@ -486,6 +507,126 @@ const std::string kGenericsArgsError =
                                                  : source.substr(first.lo, last.hi - first.lo))
                                          << "`, expected `" << covered << "`";
   return ::testing::AssertionSuccess();
+}
+
+// Before the companion, one check per type the companion stores or reads:
+// sized fields need AsULE, slice elements ULE, Tessera elements AsULE,
+// VarTessera elements VarULE; `str` and custom types need none.
+TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
+  const std::string item =
+      "struct Foo<'a> { a: u32, b: Vec<u16>, c: Tessera<'a, char>, d: VarTessera<'a, str>, e: Cow<'a, str>, "
+      "f: &'a [i8], #[tessera::varule(BarULE)] g: Bar<'a> }";
+  const std::string item_out =
+      "struct Foo<'a> { a: u32, b: Vec<u16>, c: Tessera<'a, char>, d: VarTessera<'a, str>, e: Cow<'a, str>, "
+      "f: &'a [i8], g: Bar<'a> }";
+  const std::string checks = R"(
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for u32 {} };
+    const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for u16 {} };
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for char {} };
+    const _: () = { trait _Check: tessera::ule::VarULE {} impl<'a> _Check for str {} };
+    const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for i8 {} };
+  )";
+  TokenStream out = expand(item);
+  const std::size_t len = lex_ok(item_out + checks).size();
+  ASSERT_GT(out.size(), len);
+  EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(len)), item_out + checks);
+  EXPECT_TRUE(out[len].is_punct('#')) << "the companion follows";
+
+  // Without a lifetime the checks declare none.
+  TokenStream owned = expand("struct Foo { a: u8, b: String }");
+  EXPECT_TOKENS(TokenStream(owned.begin() + 3, owned.begin() + 10),
+                "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };");
+}
+
+// A sized field whose type can never be stored: the item and the checks, nothing
+// that would repeat the error.
+TEST(MakeVarule, SizedFieldThatCanNeverBeStoredGetsOnlyTheChecks) {
+  for (const char* ty : {"(u8, u8)", "[u8]", "*const u8", "fn()", "dyn Send"}) {
+    SCOPED_TRACE(ty);
+    const std::string item = std::string("struct Foo<'a> { a: ") + ty + ", b: &'a [u16] }";
+    EXPECT_TOKENS(expand(item), item + "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for " +
+                                    ty + " {} };" +
+                                    "const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for u16 {} };");
+  }
+}
+
+// The companion has no lifetime: a sized field naming the struct's lifetime is
+// refused at its type, with the hint for a nested #[make_varule] type, after
+// the item itself. Other lifetimes and unsized fields that borrow are fine.
+TEST(MakeVarule, SizedFieldNamingTheStructsLifetimeIsRefusedAtItsType) {
+  const std::string message =
+      "#[make_varule] stores this field in its fixed-size form, which cannot borrow the struct's lifetime; "
+      "if it is another #[make_varule] type `Bar<'a>`, add #[tessera::varule(BarULE)] to the field";
+  struct Case {
+    const char* source;
+    const char* type;  // nullptr: no error
+  };
+  const Case cases[] = {
+      {"struct Foo<'a> { pub tag: Tag<'a>, pub body: Cow<'a, str> }", "Tag<'a>"},
+      {"struct Foo<'a> { a: [&'a u8; 2], b: &'a str }", "[&'a u8; 2]"},
+      {"struct Foo<'x>(pub Wrap<(u8, Tag<'x>)>, &'x str);", "Wrap<(u8, Tag<'x>)>"},
+      {"struct Foo<'a> { a: Tag<'static>, b: Cow<'a, str> }", nullptr},
+      {"struct Foo<'a> { a: Tag<'ab>, b: Cow<'a, str> }", nullptr},
+      {"struct Foo<'a> { a: u8, b: Cow<'a, str>, c: &'a [u8] }", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    SpanTable table;
+    LexResult lexed = lex(c.source, &table);
+    ASSERT_TRUE(lexed.ok());
+    Result<Item> item = parse_item(lexed.tokens);
+    ASSERT_TRUE(item.ok());
+    const std::size_t item_len = lexed.tokens.size();
+    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+    if (c.type == nullptr) {
+      EXPECT_TRUE(compile_error_message(out).empty()) << to_string(out);
+      continue;
+    }
+    ASSERT_GT(out.size(), item_len);
+    EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(item_len)), c.source);
+    TokenStream error(out.begin() + static_cast<long>(item_len), out.end());
+    EXPECT_EQ(compile_error_message(error), message);
+    const std::string_view source(c.source);
+    const std::size_t lo = source.find(c.type);
+    EXPECT_EQ(table.at(error.front().span).lo, lo);
+    EXPECT_EQ(table.at(error.back().span).hi, lo + std::string_view(c.type).size());
+  }
+}
+
+// Without a variable-length field, the reason at the last field is followed by
+// a hint at the struct's name when that field looks like a fixed-size one.
+TEST(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
+  struct Case {
+    const char* source;
+    bool hint;
+  };
+  const Case cases[] = {
+      {"struct Foo { a: u32, b: u16 }", true}, {"struct Foo(u8, (u8, u8));", true},
+      {"struct Foo { a: [u8; 4] }", true},     {"struct Foo { a: Vec<u8, A> }", false},
+      {"struct Foo { a: Box<u16> }", false},   {"struct Foo<'a> { a: std::borrow::Cow<'a, str> }", false},
+      {"struct Foo { a: *const u8 }", false},  {"struct Foo(u8, str);", false},
+      {"struct Foo { a: Cow<str> }", false},   {"struct Foo<'a> { a: Vec<'a, u8> }", false},
+      {"struct Foo { a: Date }", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    SpanTable table;
+    LexResult lexed = lex(c.source, &table);
+    ASSERT_TRUE(lexed.ok());
+    Result<Item> item = parse_item(lexed.tokens);
+    ASSERT_TRUE(item.ok());
+    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+    ASSERT_EQ(out.size(), c.hint ? 16u : 8u) << to_string(out);
+    if (!c.hint) continue;
+    TokenStream hint(out.begin() + 8, out.end());
+    EXPECT_EQ(compile_error_message(hint),
+              "hint: no field of this struct is a variable-length type #[make_varule] recognises (`Cow<'a, str>`, "
+              "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct "
+              "whose fields all have a fixed size takes #[make_ule(FooULE)] instead");
+    const std::size_t name_at = std::string_view(c.source).find("Foo");
+    EXPECT_EQ(table.at(hint.front().span).lo, name_at);
+    EXPECT_EQ(table.at(hint.back().span).hi, name_at + 3);
+  }
 }
 
 TEST(MakeVarule, StructShapeErrors) {

@@ -4,6 +4,16 @@ pub struct Span {
     len: u16,
 }
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u32 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u16 {}
+};
+
 impl tessera::ule::AsULE for Span {
     type ULE = SpanULE;
     fn to_unaligned(self) -> Self::ULE {
@@ -83,6 +93,11 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for Span {
 
 #[derive(Copy, Clone)]
 struct Mark(u8);
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u8 {}
+};
 
 impl tessera::ule::AsULE for Mark {
     type ULE = MarkULE;

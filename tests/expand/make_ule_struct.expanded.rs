@@ -4,6 +4,16 @@ pub struct Point {
     y: i16,
 }
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u32 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for i16 {}
+};
+
 impl tessera::ule::AsULE for Point {
     type ULE = PointULE;
     fn to_unaligned(self) -> Self::ULE {
@@ -84,6 +94,16 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for Point {
 #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
 struct Pair(u8, char);
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u8 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for char {}
+};
+
 impl tessera::ule::AsULE for Pair {
     type ULE = PairULE;
     fn to_unaligned(self) -> Self::ULE {
@@ -157,6 +177,11 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for Pair {
 pub(crate) struct Unit {
     pub(crate) value: u16,
 }
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for u16 {}
+};
 
 impl tessera::ule::AsULE for Unit {
     type ULE = UnitULE;

@@ -7,6 +7,11 @@ pub struct Record<'a> {
     pub value: Cow<'a, str>,
 }
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u16 {}
+};
+
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Record`]. See [`Record`] for documentation."]
 #[allow(missing_docs)]

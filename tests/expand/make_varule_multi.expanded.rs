@@ -9,6 +9,16 @@ pub struct Entry<'a> {
     pub data: Tessera<'a, u16>,
 }
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u32 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u16 {}
+};
+
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Entry`]. See [`Entry`] for documentation."]
 #[allow(missing_docs)]
@@ -159,6 +169,21 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for EntryULE {
 
 #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 struct Row<'a>(u32, Cow<'a, str>, Cow<'a, [u8]>, VarTessera<'a, str>);
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u32 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::ULE {}
+    impl<'a> _Check for u8 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::VarULE {}
+    impl<'a> _Check for str {}
+};
 
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Row`]. See [`Row`] for documentation."]

@@ -8,6 +8,11 @@ pub struct Person<'a> {
     pub name: Cow<'a, str>,
 }
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u32 {}
+};
+
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Person`]. See [`Person`] for documentation."]
 #[allow(missing_docs)]
@@ -133,6 +138,16 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for PersonULE {
 #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 struct List<'a>(u8, Tessera<'a, u16>);
 
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u8 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u16 {}
+};
+
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`List`]. See [`List`] for documentation."]
 #[allow(missing_docs)]
@@ -254,6 +269,16 @@ pub(crate) struct Label<'a> {
     pub(crate) text: &'a [u8],
     weight: u16,
 }
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl<'a> _Check for u16 {}
+};
+
+const _: () = {
+    trait _Check: tessera::ule::ULE {}
+    impl<'a> _Check for u8 {}
+};
 
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Label`]. See [`Label`] for documentation."]
@@ -381,6 +406,11 @@ struct Owned {
     tag: char,
     text: String,
 }
+
+const _: () = {
+    trait _Check: tessera::ule::AsULE {}
+    impl _Check for char {}
+};
 
 #[repr(C, packed)]
 #[doc = "[`VarULE`](tessera::ule::VarULE) type for [`Owned`]. See [`Owned`] for documentation."]

@@ -37,6 +37,16 @@ pub mod outer {
 
     const _: () = ::core::assert!(::core::mem::size_of::<Code>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
+    const _: () = {
+        trait _Check: tessera::ule::AsULE {}
+        impl _Check for u8 {}
+    };
+
+    const _: () = {
+        trait _Check: tessera::ule::AsULE {}
+        impl _Check for u8 {}
+    };
+
     impl tessera::ule::AsULE for Code {
         type ULE = CodeULE;
         fn to_unaligned(self) -> Self::ULE {
