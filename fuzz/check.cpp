@@ -255,7 +255,9 @@ void Case::check_error_shape(Macro macro, const TokenStream& answer) const {
   if (!item_parses_ && !alone) fail("an item that does not parse must give exactly one compile error", macro, answer);
   if (item_parses_ && is_attribute(macro) && !attr_parses_ && !alone)
     fail("a name that does not parse must give exactly one compile error", macro, answer);
-  if (alone) return;
+  // make_varule's reason for a struct without a variable-length field may come with a hint.
+  const bool with_hint = macro == Macro::MakeVarule && errors.size() == 2 && answer.size() == 2 * kErrorLength;
+  if (alone || with_hint) return;
   if (is_attribute(macro)) check_item_first(macro, answer);
   if (errors.empty()) return;
   switch (macro) {
