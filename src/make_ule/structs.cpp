@@ -122,8 +122,10 @@ TokenStream make_ule_struct_impl(const Ident& name, const Ident& ule_name, const
   }
 
   const std::vector<FieldInfo> fields = FieldInfo::make_list(data.fields);
-  TokenStream checks;
-  for (const FieldInfo& f : fields) append(checks, ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE));
+  std::vector<TokenStream> field_checks;
+  for (const FieldInfo& f : fields)
+    field_checks.push_back(ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE));
+  TokenStream checks = ule::distinct_checks(field_checks);
   for (const FieldInfo& f : fields) {
     if (ule::never_as_ule(f.field->ty)) {
       known_invalid = true;

@@ -178,14 +178,14 @@ TokenStream lt_params_for(const std::optional<TokenStream>& lt) {
   return tpl.expand({{"lt", *lt}});
 }
 
-// One ule::field_check per field type the companion stores or reads from.
+// One ule::field_check per type the companion stores or reads from.
 TokenStream field_checks(const std::vector<FieldInfo>& sized, const UnsizedFields& unsized,
                          const TokenStream& lt_params) {
-  TokenStream checks;
+  std::vector<TokenStream> checks;
   for (const FieldInfo& f : sized)
-    append(checks, ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE, lt_params));
-  for (const UnsizedField& f : unsized.fields()) append(checks, f.kind.element_check(lt_params));
-  return checks;
+    checks.push_back(ule::field_check(f.field->ty.tokens, ule::FieldTrait::AsULE, lt_params));
+  for (const UnsizedField& f : unsized.fields()) checks.push_back(f.kind.element_check(lt_params));
+  return ule::distinct_checks(checks);
 }
 
 }  // namespace

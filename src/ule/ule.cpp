@@ -1,5 +1,8 @@
 #include "src/ule/ule.h"
 
+#include <algorithm>
+#include <string>
+
 #include "host/diagnostics.h"
 #include "host/quote.h"
 #include "src/utils/offsets.h"
@@ -113,6 +116,19 @@ TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStre
       "const _: () = { trait _Check: tessera::ule::VarULE {} impl #generics _Check for #ty {} };");
   const Template& tpl = trait == FieldTrait::AsULE ? as_ule_tpl : trait == FieldTrait::ULE ? ule_tpl : varule_tpl;
   return tpl.expand({{"generics", generics}, {"ty", ty}});
+}
+
+TokenStream distinct_checks(const std::vector<TokenStream>& checks) {
+  TokenStream out;
+  std::vector<std::string> seen;
+  for (const TokenStream& check : checks) {
+    if (check.empty()) continue;
+    std::string text = to_string(check);
+    if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(std::move(text));
+    append(out, check);
+  }
+  return out;
 }
 
 }  // namespace tessera::ule

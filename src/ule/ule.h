@@ -30,6 +30,9 @@ enum class FieldTrait { AsULE, ULE, VarULE };
 // `generics` (`<'a>` or empty) declares the lifetimes `ty` may name.
 TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStream& generics = {});
 
+// The checks in order, each written once: two fields of one type need one check.
+TokenStream distinct_checks(const std::vector<TokenStream>& checks);
+
 // Whether no crate can implement AsULE for `ty`: a tuple, slice, pointer, fn
 // pointer, trait object, `impl Trait` or `!` (the runtime implements AsULE for
 // none of these kinds, and other crates may not).

@@ -715,6 +715,20 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
   }
 }
 
+// One check per distinct field type, in field order.
+TEST(MakeUle, FieldsOfOneTypeShareOneCheck) {
+  TokenStream out =
+      make_ule_impl(ident("FooULE"), parse_input("struct Foo { a: u8, b: [u8; 2], c: u8, d: [u8; 2] }").item);
+  const std::string item = "struct Foo { a: u8, b: [u8; 2], c: u8, d: [u8; 2] }";
+  const std::string checks =
+      "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };"
+      "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for [u8; 2] {} };";
+  const std::size_t len = lex_ok(item + checks).size();
+  ASSERT_GT(out.size(), len);
+  EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(len)), item + checks);
+  EXPECT_TRUE(out[len].is_ident("impl")) << "the AsULE implementation follows";
+}
+
 // A field type of a kind no crate can implement AsULE for: the output is the
 // item and one check per field, whose error rustc reports at that type; no
 // companion or implementation repeats it. Other types get the whole output.

@@ -42,11 +42,6 @@ pub mod outer {
         impl _Check for u8 {}
     };
 
-    const _: () = {
-        trait _Check: tessera::ule::AsULE {}
-        impl _Check for u8 {}
-    };
-
     impl tessera::ule::AsULE for Code {
         type ULE = CodeULE;
         fn to_unaligned(self) -> Self::ULE {
