@@ -227,7 +227,8 @@ unsafe impl<T: ULE, const N: usize> ULE for [T; N] {
     message = "`{Self}` has no fixed-size unaligned form: it does not implement `AsULE`",
     label = "not `AsULE`",
     note = "integers, floats, `bool`, `char`, arrays of them and `#[make_ule]` types implement `AsULE`",
-    note = "for a `String`, `Vec<T>` or other variable-length field, use `#[make_varule]` instead of `#[make_ule]`; there a list of `T: AsULE` is a `Tessera<'a, T>` and a list of strings a `VarTessera<'a, str>`"
+    note = "for a `String`, `Vec<T>` or other variable-length field, use `#[make_varule]` instead of `#[make_ule]`; there a list of `T: AsULE` is a `Tessera<'a, T>` and a list of strings a `VarTessera<'a, str>`",
+    note = "a `#[make_varule]` field that holds another `#[make_varule]` type `Bar` needs `#[tessera::varule(BarULE)]`"
 )]
 pub trait AsULE: Copy {
     /// The unaligned form of `Self`.
