@@ -151,7 +151,13 @@ fn compile_objects(tools: &Toolchain, jobs: &Jobs, sources: &[PathBuf]) -> Vec<P
         }
     }
     if !failures.is_empty() {
-        panic!("compiling the C++ core failed:\n{failures}");
+        // A compiler without C++20 fails on every file with pages of
+        // errors; say so in one paragraph instead.
+        let dir = sources[0].parent().unwrap_or(Path::new("."));
+        if tools.check_cxx20(dir).is_err() {
+            tools::fatal(&tools.no_cxx20("does not compile C++20"));
+        }
+        tools::fatal(&format!("compiling the C++ core failed:\n{failures}"));
     }
     objects
 }

@@ -69,6 +69,11 @@ fn optional_env(name: &str) -> String {
 /// `NAME` the way the `cc` crate looks it up for the host: `NAME_<triple>`,
 /// `NAME_<triple with underscores>`, `HOST_NAME`, then `NAME`.
 fn tool_env(name: &str, triple: &str) -> Option<String> {
+    tool_env_named(name, triple).map(|(value, _)| value)
+}
+
+/// As [`tool_env`], with the name of the variable that was set.
+fn tool_env_named(name: &str, triple: &str) -> Option<(String, String)> {
     let mut underscored = String::new();
     for c in triple.chars() {
         underscored.push(if c == '-' { '_' } else { c });
@@ -82,7 +87,7 @@ fn tool_env(name: &str, triple: &str) -> Option<String> {
     for var in &vars {
         println!("cargo:rerun-if-env-changed={var}");
         if let Ok(value) = env::var(var) {
-            return Some(value);
+            return Some((value, var.clone()));
         }
     }
     None
@@ -171,6 +176,8 @@ pub struct Toolchain {
     lib_style: bool,
     /// The variables to name when no compiler or archiver can be run.
     hint: String,
+    /// Which compiler this is and where it came from, for error messages.
+    origin: String,
     pub object_ext: &'static str,
     pub archive_name: &'static str,
     /// What `cargo:rustc-link-lib=` gets for the C++ standard library.
@@ -182,7 +189,8 @@ impl Toolchain {
         let host = Host::from_env();
         let (vs_env, vs_note) = vs_environment(&host);
 
-        let cxx = tool_env("CXX", &host.triple);
+        let cxx_var = tool_env_named("CXX", &host.triple);
+        let cxx = cxx_var.as_ref().map(|(value, _)| value.clone());
         let mut words = words(cxx.as_deref().unwrap_or(""));
         if words.is_empty() {
             words.push(if host.is_msvc() { "cl.exe" } else { "c++" }.to_string());
@@ -192,6 +200,10 @@ impl Toolchain {
             at += 1;
         }
         let name = stem(&words[at]);
+        let origin = match &cxx_var {
+            Some((value, var)) => format!("`{value}` (from {var})"),
+            None => format!("`{}` (the default; CXX is not set)", words[at]),
+        };
         let clang_cl = name.starts_with("clang-cl");
         let mut hint = format!(
             "Set CXX (or CXX_{} or HOST_CXX) to a C++20 compiler and AR to its archiver",
@@ -200,7 +212,7 @@ impl Toolchain {
         let family = if name == "cl" || clang_cl {
             Family::Msvc
         } else {
-            probe_family(&words[at..], &hint)
+            probe_family(&words[at..], &origin, &host.triple)
         };
         let mut env = Vec::new();
         if host.is_msvc() {
@@ -237,6 +249,7 @@ impl Toolchain {
             archiver,
             lib_style,
             hint,
+            origin,
             object_ext: if family == Family::Msvc { "obj" } else { "o" },
             archive_name: if host.is_msvc() {
                 "tessera_core.lib"
@@ -248,7 +261,8 @@ impl Toolchain {
     }
 
     /// Runs the compiler on one file. Its diagnostics (on stdout for `cl`)
-    /// are passed on as cargo warnings, and with the error if it fails.
+    /// are passed on as cargo warnings if it succeeds, and in the error if
+    /// it fails.
     pub fn compile(&self, source: &Path, object: &Path) -> Result<(), String> {
         let mut cmd = self.compiler.command();
         if self.family == Family::Msvc {
@@ -274,10 +288,10 @@ impl Toolchain {
             }
         }
         diagnostics.push_str(&String::from_utf8_lossy(&output.stderr));
-        for line in diagnostics.lines() {
-            println!("cargo:warning={line}");
-        }
         if output.status.success() {
+            for line in diagnostics.lines() {
+                println!("cargo:warning={line}");
+            }
             Ok(())
         } else {
             Err(format!(
@@ -316,6 +330,24 @@ impl Toolchain {
         }
     }
 
+    /// Whether the compiler, with the flags the core gets, compiles C++20:
+    /// asked after the core failed to compile, to tell a compiler that is too
+    /// old from a real error. `Err` holds what the compiler said.
+    pub fn check_cxx20(&self, dir: &Path) -> Result<(), String> {
+        let probe = dir.join("cxx20_probe.cpp");
+        let text = "#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L\n\
+                    #error \"C++20 is not enabled\"\n#endif\n#include <concepts>\n\
+                    template <class T> concept Copyable = std::copyable<T>;\n\
+                    static_assert(Copyable<int>);\n";
+        std::fs::write(&probe, text).map_err(|e| e.to_string())?;
+        self.compile(&probe, &probe.with_extension(self.object_ext))
+    }
+
+    /// The one paragraph for a compiler that cannot build the core.
+    pub fn no_cxx20(&self, why: &str) -> String {
+        no_cxx20(&self.origin, why, &Host::from_env().triple)
+    }
+
     fn cannot_run(&self, cmd: &Command, error: &io::Error) -> String {
         format!(
             "cannot run {:?}: {}. {}",
@@ -344,14 +376,30 @@ fn vs_environment(_: &Host) -> (Vec<(OsString, OsString)>, String) {
     (Vec::new(), String::new())
 }
 
+/// Ends the build script with one paragraph on stderr, without the
+/// backtrace note a panic adds.
+pub fn fatal(paragraph: &str) -> ! {
+    eprintln!("error: {paragraph}");
+    std::process::exit(1)
+}
+
+fn no_cxx20(origin: &str, why: &str, triple: &str) -> String {
+    format!(
+        "tessera-derive needs a C++20 compiler to build its macro core, and the compiler it tried, \
+         {origin}, {why}. Known to work: g++ 11 or 12, and clang 14 or newer (with libstdc++ or \
+         libc++). Set CXX to one of them, for example `CXX=clang++ cargo build`; CXX_{triple} and \
+         HOST_CXX, when set, are used before CXX."
+    )
+}
+
 /// Tells clang from GCC by what `--version` prints (Apple's `g++` and
 /// FreeBSD's `c++` are clang); a wrapper around `cl` shows Microsoft's banner.
-fn probe_family(compiler: &[String], hint: &str) -> Family {
+fn probe_family(compiler: &[String], origin: &str, triple: &str) -> Family {
     let mut cmd = Command::new(&compiler[0]);
     cmd.args(&compiler[1..]).arg("--version");
     let output = match cmd.output() {
         Ok(output) => output,
-        Err(e) => panic!("cannot run the C++ compiler `{}`: {e}. {hint}", compiler[0]),
+        Err(e) => fatal(&no_cxx20(origin, &format!("cannot be run ({e})"), triple)),
     };
     let mut text = output.stdout;
     text.extend_from_slice(&output.stderr);
