@@ -7,14 +7,18 @@
 
 #include "host/lexer.h"
 #include "host/parse.h"
+#include "host/print.h"
+#include "tests/cpp/spanned_item.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::make_varule {
 namespace {
 
 using testing::compile_error_message;
+using testing::CompileErrorAt;
 using testing::lex_ok;
 using testing::parse_item_ok;
+using testing::SpannedItem;
 
 TokenStream expand(std::string_view source) { return make_varule_impl(Ident{"FooULE"}, parse_item_ok(source)); }
 
@@ -571,25 +575,17 @@ TEST(MakeVarule, SizedFieldNamingTheStructsLifetimeIsRefusedAtItsType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    SpanTable table;
-    LexResult lexed = lex(c.source, &table);
-    ASSERT_TRUE(lexed.ok());
-    Result<Item> item = parse_item(lexed.tokens);
-    ASSERT_TRUE(item.ok());
-    const std::size_t item_len = lexed.tokens.size();
-    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+    SpannedItem in(c.source);
+    const std::size_t item_len = to_tokens(in.item).size();
+    const SpanRange type_span = c.type ? in.span_of(c.type) : SpanRange{};
+    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(in.item));
     if (c.type == nullptr) {
       EXPECT_TRUE(compile_error_message(out).empty()) << to_string(out);
       continue;
     }
     ASSERT_GT(out.size(), item_len);
     EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(item_len)), c.source);
-    TokenStream error(out.begin() + static_cast<long>(item_len), out.end());
-    EXPECT_EQ(compile_error_message(error), message);
-    const std::string_view source(c.source);
-    const std::size_t lo = source.find(c.type);
-    EXPECT_EQ(table.at(error.front().span).lo, lo);
-    EXPECT_EQ(table.at(error.back().span).hi, lo + std::string_view(c.type).size());
+    EXPECT_TRUE(CompileErrorAt(TokenStream(out.begin() + static_cast<long>(item_len), out.end()), message, type_span));
   }
 }
 
@@ -610,22 +606,17 @@ TEST(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    SpanTable table;
-    LexResult lexed = lex(c.source, &table);
-    ASSERT_TRUE(lexed.ok());
-    Result<Item> item = parse_item(lexed.tokens);
-    ASSERT_TRUE(item.ok());
-    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
+    SpannedItem in(c.source);
+    const SpanRange name_span = in.span_of("Foo");
+    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(in.item));
     ASSERT_EQ(out.size(), c.hint ? 16u : 8u) << to_string(out);
     if (!c.hint) continue;
-    TokenStream hint(out.begin() + 8, out.end());
-    EXPECT_EQ(compile_error_message(hint),
-              "hint: no field of this struct is a variable-length type #[make_varule] recognises (`Cow<'a, str>`, "
-              "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct "
-              "whose fields all have a fixed size takes #[make_ule(FooULE)] instead");
-    const std::size_t name_at = std::string_view(c.source).find("Foo");
-    EXPECT_EQ(table.at(hint.front().span).lo, name_at);
-    EXPECT_EQ(table.at(hint.back().span).hi, name_at + 3);
+    EXPECT_TRUE(CompileErrorAt(
+        TokenStream(out.begin() + 8, out.end()),
+        "hint: no field of this struct is a variable-length type #[make_varule] recognises (`Cow<'a, str>`, "
+        "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct "
+        "whose fields all have a fixed size takes #[make_ule(FooULE)] instead",
+        name_span));
   }
 }
 
