@@ -65,20 +65,23 @@ std::string missing_list(const std::bitset<kEveryByte>& seen, Bound bound) {
   return out + "]";
 }
 
-// The bound of the valid byte values, or the first error in declaration order.
-Result<Bound> discriminant_bound(const Item& item, const std::vector<Variant>& variants) {
+// The variants in discriminant order (each one's discriminant is its index;
+// their count is the bound of the valid bytes), or the first error in
+// declaration order.
+Result<std::vector<const Variant*>> variants_by_discriminant(const Item& item, const std::vector<Variant>& variants) {
   std::bitset<kEveryByte> seen;
-  Bound bound = 0;
+  std::vector<const Variant*> order;
   for (const Variant& variant : variants) {
     Result<std::uint64_t> n = discriminant_of(variant);
     if (!n) return n.take_error();
     seen.set(*n);
-    if (*n >= bound) bound = static_cast<Bound>(*n) + 1;
+    if (*n >= order.size()) order.resize(*n + 1, nullptr);
+    order[*n] = &variant;
   }
-  if (seen.count() != bound) {
-    return Error{kRangeError + missing_list(seen, bound), item.span};
+  if (seen.count() != order.size()) {
+    return Error{kRangeError + missing_list(seen, static_cast<Bound>(order.size())), item.span};
   }
-  return bound;
+  return order;
 }
 
 TokenStream validate_byte_slice_fn(Bound bound) {
@@ -106,29 +109,18 @@ TokenStream validate_byte_slice_fn(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
-// The only transmutes of the expansion. The enum is #[repr(u8)] and every
-// value below the bound is a variant's discriminant: the bound is one more
-// than the largest, the values fill 0..bound without a gap, and no variant is
-// under #[cfg] (all checked by make_ule_enum_impl).
-TokenStream new_from_u8_body(Bound bound) {
-  if (bound == kEveryByte) {
-    static const Template every_byte(R"(
-      // SAFETY: the 256 variants' discriminants are every u8, and the enum is
-      // #[repr(u8)]: each byte is a valid value of it.
-      unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-    )");
-    return every_byte.expand({});
-  }
+// `value` as the variant it is the discriminant of: a lookup in the variants
+// listed in discriminant order, so no byte is ever reinterpreted.
+TokenStream new_from_u8_body(const Ident& name, const std::vector<const Variant*>& order) {
+  static const Template path(R"(#name::#variant)");
+  std::vector<TokenStream> variants;
+  variants.reserve(order.size());
+  for (const Variant* variant : order) variants.push_back(path.expand({{"name", name}, {"variant", variant->name}}));
   static const Template tpl(R"(
-    if value < #bound {
-        // SAFETY: the discriminants fill 0..#bound and the enum is
-        // #[repr(u8)]: every byte below the bound is a valid value of it.
-        unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-    } else {
-        None
-    }
+    const VARIANTS: [#name; #count] = [#variants];
+    VARIANTS.get(usize::from(value)).copied()
   )");
-  return tpl.expand({{"bound", lit_u8(bound)}});
+  return tpl.expand({{"name", name}, {"count", lit_usize(order.size())}, {"variants", join(variants, ',')}});
 }
 
 // The companion compares, orders and hashes by the discriminant byte of the
@@ -183,8 +175,9 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
   for (const Variant& variant : data) {
     if (std::optional<Error> err = find_member_cfg(variant.attrs, kVariantCfgError)) return to_compile_error(*err);
   }
-  Result<Bound> bound = discriminant_bound(item, data);
-  if (!bound) return to_compile_error(bound.error());
+  Result<std::vector<const Variant*>> order = variants_by_discriminant(item, data);
+  if (!order) return to_compile_error(order.error());
+  const Bound bound = static_cast<Bound>(order->size());
 
   // The companion wraps the enum itself, so safe code (even in the defining
   // module) cannot build one that holds no variant, and converting back is a
@@ -226,9 +219,9 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
                      {"doc", lit_str(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
-                     {"validate_byte_slice", validate_byte_slice_fn(*bound)},
+                     {"validate_byte_slice", validate_byte_slice_fn(bound)},
                      {"name", name},
-                     {"new_from_u8_body", new_from_u8_body(*bound)}});
+                     {"new_from_u8_body", new_from_u8_body(name, *order)}});
 }
 
 }  // namespace tessera::make_ule

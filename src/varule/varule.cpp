@@ -61,7 +61,8 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
   // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
   // alignment 1 and no padding, its sized fields first and back to back, so
   // the tail starts #size_const bytes in and the struct's pointer metadata is
-  // the tail's.
+  // the tail's. `from_byte_slice_unchecked` is the trait's own, a reference
+  // to what `cast_byte_ptr` makes.
   static const Template tpl(R"(
       const #size_const: usize = #field_sizes;
       // SAFETY: alignment 1 and no padding (the representation above).
@@ -91,13 +92,6 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
               let unsized_ptr = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
               let metadata = (unsized_ptr as *mut [()]).len();
               ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-          }
-          #[inline]
-          unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-              // SAFETY: `cast_byte_ptr` keeps the address and provenance of
-              // `bytes` and covers exactly them; the caller guarantees they
-              // are a valid Self.
-              unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
           }
       }
   )");

@@ -363,11 +363,8 @@ std::string enum_output(bool ord, bool hash) {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            if value < 3u8 {
-                unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-            } else {
-                None
-            }
+            const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
+            VARIANTS.get(usize::from(value)).copied()
         }
     }
   )";
@@ -600,6 +597,9 @@ TEST(MakeUle, EnumFillingEveryByte) {
   const Item& item = in.item;
   TokenStream out =
       make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
+  // Declared from 255 down: `new_from_u8` lists them in discriminant order.
+  std::string by_discriminant;
+  for (int v = 0; v <= 255; ++v) by_discriminant += (v ? ", Byte::V" : "Byte::V") + std::to_string(v);
   EXPECT_TOKENS(out, R"(
     #[repr(transparent)]
     #[derive(Copy, Clone)]
@@ -628,7 +628,9 @@ TEST(MakeUle, EnumFillingEveryByte) {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
+            const VARIANTS: [Byte; 256usize] = [)" +
+                         by_discriminant + R"(];
+            VARIANTS.get(usize::from(value)).copied()
         }
     }
   )");
@@ -661,7 +663,7 @@ TEST(MakeUle, EnumBoundIsOneMoreThanTheLargestDiscriminant) {
     const Item& item = in.item;
     std::vector<std::string> literals;
     collect_u8_literals(make_ule_enum_impl(item.name, ident("EULE"), item, item.variants, {}), literals);
-    EXPECT_EQ(literals, (std::vector<std::string>{c.bound, c.bound}));
+    EXPECT_EQ(literals, (std::vector<std::string>{c.bound}));
   }
 }
 

@@ -183,10 +183,6 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
             let metadata = (unsized_ptr as *mut [()]).len();
             ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
         }
-        #[inline]
-        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-        }
     }
     impl core::cmp::PartialOrd for FooULE {
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {

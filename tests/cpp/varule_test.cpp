@@ -41,10 +41,6 @@ constexpr const char* kOneField = R"(
             let metadata = (unsized_ptr as *mut [()]).len();
             ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
         }
-        #[inline]
-        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-        }
     }
 )";
 
@@ -121,10 +117,6 @@ TEST(VarUleDerive, SizedPrefixAndSliceTail) {
             let unsized_ptr = <[CharULE] as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
             let metadata = (unsized_ptr as *mut [()]).len();
             ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-        }
-        #[inline]
-        unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-            unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
         }
     }
   )");

@@ -60,9 +60,8 @@ impl Color {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        if value < 3u8 {
-            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-        } else { None }
+        const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
+        VARIANTS.get(usize::from(value)).copied()
     }
 }
 
@@ -143,9 +142,8 @@ impl Dir {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        if value < 11u8 {
-            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-        } else { None }
+        const VARIANTS: [Dir; 11usize] = [Dir::North, Dir::East, Dir::West, Dir::Up, Dir::Down, Dir::Left, Dir::Right, Dir::Front, Dir::Back, Dir::Center, Dir::South];
+        VARIANTS.get(usize::from(value)).copied()
     }
 }
 

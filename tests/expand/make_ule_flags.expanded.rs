@@ -194,9 +194,8 @@ impl Level {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        if value < 2u8 {
-            unsafe { Some(::core::mem::transmute::<u8, Self>(value)) }
-        } else { None }
+        const VARIANTS: [Level; 2usize] = [Level::Low, Level::High];
+        VARIANTS.get(usize::from(value)).copied()
     }
 }
 

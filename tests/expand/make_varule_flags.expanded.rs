@@ -99,10 +99,6 @@ unsafe impl tessera::ule::VarULE for RecordULE {
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
     }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-    }
 }
 
 impl core::cmp::PartialOrd for RecordULE {
@@ -234,10 +230,6 @@ unsafe impl tessera::ule::VarULE for TagULE {
         let unsized_ptr = <NameULE as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-    }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 

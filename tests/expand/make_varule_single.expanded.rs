@@ -100,10 +100,6 @@ unsafe impl tessera::ule::VarULE for PersonULE {
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
     }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-    }
 }
 
 impl core::cmp::PartialOrd for PersonULE {
@@ -228,10 +224,6 @@ unsafe impl tessera::ule::VarULE for ListULE {
         let unsized_ptr = <tessera::TesseraSlice<u16> as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-    }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 
@@ -367,10 +359,6 @@ unsafe impl tessera::ule::VarULE for LabelULE {
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
     }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-    }
 }
 
 impl core::cmp::PartialOrd for LabelULE {
@@ -489,10 +477,6 @@ unsafe impl tessera::ule::VarULE for OwnedULE {
         let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-    }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
 

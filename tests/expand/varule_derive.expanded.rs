@@ -23,10 +23,6 @@ unsafe impl tessera::ule::VarULE for Name {
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
     }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
-    }
 }
 
 #[repr(C, packed)]
@@ -69,9 +65,5 @@ unsafe impl tessera::ule::VarULE for Record {
         let unsized_ptr = <[u8] as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
         let metadata = (unsized_ptr as *mut [()]).len();
         ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
-    }
-    #[inline]
-    unsafe fn from_byte_slice_unchecked(bytes: &[u8]) -> &Self {
-        unsafe { &*Self::cast_byte_ptr(bytes as *const [u8] as *mut [u8]) }
     }
 }
