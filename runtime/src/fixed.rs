@@ -407,33 +407,6 @@ impl<'a, T: AsULE> Tessera<'a, T> {
     pub fn clear(&mut self) {
         self.inner = Inner::Owned(Vec::new());
     }
-
-    /// A copy with `value` inserted at `index`; `self` is unchanged.
-    pub(crate) fn with_inserted(&self, index: usize, value: T::ULE) -> Self {
-        let ule = self.as_ule_slice();
-        assert!(
-            index <= ule.len(),
-            "index {index} out of range for length {}",
-            ule.len()
-        );
-        let mut out = Vec::with_capacity(ule.len() + 1);
-        out.extend_from_slice(&ule[..index]);
-        out.push(value);
-        out.extend_from_slice(&ule[index..]);
-        Tessera::from_ule_vec(out)
-    }
-
-    /// A copy without element `index`, and that element; `self` is unchanged.
-    pub(crate) fn with_removed(&self, index: usize) -> (Self, T) {
-        let ule = self.as_ule_slice();
-        let Some(&old) = ule.get(index) else {
-            panic!("index {index} out of range for length {}", ule.len());
-        };
-        let mut out = Vec::with_capacity(ule.len() - 1);
-        out.extend_from_slice(&ule[..index]);
-        out.extend_from_slice(&ule[index + 1..]);
-        (Tessera::from_ule_vec(out), T::from_unaligned(old))
-    }
 }
 
 impl<T: AsULE> Deref for Tessera<'_, T> {

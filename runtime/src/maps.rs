@@ -98,9 +98,17 @@ pub trait MapContainer<'a>: Clone + Sized + sealed::Sealed {
     fn remove_item(&mut self, index: usize) -> Self::OwnedType;
     /// A copy with `value` inserted before element `index`; `self` is
     /// unchanged.
-    fn with_inserted(&self, index: usize, value: &Self::GetType) -> Self;
+    fn with_inserted(&self, index: usize, value: &Self::GetType) -> Self {
+        let mut copy = self.clone();
+        copy.insert_item(index, value);
+        copy
+    }
     /// A copy without element `index`, and that element; `self` is unchanged.
-    fn with_removed(&self, index: usize) -> (Self, Self::OwnedType);
+    fn with_removed(&self, index: usize) -> (Self, Self::OwnedType) {
+        let mut copy = self.clone();
+        let removed = copy.remove_item(index);
+        (copy, removed)
+    }
 }
 
 /// A [`MapContainer`] whose elements have a total order, needed for keys.
@@ -146,12 +154,6 @@ impl<'a, T: AsULE + 'static> MapContainer<'a> for Tessera<'a, T> {
     fn remove_item(&mut self, index: usize) -> T {
         self.remove(index)
     }
-    fn with_inserted(&self, index: usize, value: &T::ULE) -> Self {
-        Tessera::with_inserted(self, index, *value)
-    }
-    fn with_removed(&self, index: usize) -> (Self, T) {
-        Tessera::with_removed(self, index)
-    }
 }
 
 impl<'a, T: AsULE + Ord + 'static> OrderedMapContainer<'a> for Tessera<'a, T> {
@@ -194,6 +196,8 @@ impl<'a, T: VarULE + ?Sized> MapContainer<'a> for VarTessera<'a, T> {
     fn remove_item(&mut self, index: usize) -> Box<T> {
         self.remove(index)
     }
+    // A copy would be rewritten again by the insertion: build the new bytes
+    // from `self` directly.
     fn with_inserted(&self, index: usize, value: &T) -> Self {
         VarTessera::with_inserted(self, index, value)
     }

@@ -414,13 +414,11 @@ pub unsafe trait VarULE: 'static {
 ///
 /// `bytes` must be accepted by `T::validate_byte_slice`.
 unsafe fn box_from_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
-    let raw: *mut [u8] = Box::into_raw(bytes);
-    let value: *mut T = T::cast_byte_ptr(raw);
-    // SAFETY: by the VarULE contract `value` has the address and provenance
-    // of `raw` (the box's own pointer, never passed through a reference) and
-    // covers exactly its `n` bytes, and `T` has alignment 1, so the layout of
-    // `*value` is the layout the allocation was made with (size `n`,
-    // alignment 1). The caller guarantees the bytes are a valid `T`.
+    // `cast_byte_ptr` keeps the box's own pointer (never passed through a
+    // reference) and covers exactly its bytes; `T` has alignment 1.
+    let value: *mut T = T::cast_byte_ptr(Box::into_raw(bytes));
+    // SAFETY: same allocation, same layout (size, alignment 1); the caller
+    // guarantees the bytes are a valid `T` (VarULE contract, point 3).
     unsafe { Box::from_raw(value) }
 }
 
