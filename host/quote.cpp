@@ -156,6 +156,11 @@ TokenStream join(const std::vector<TokenStream>& items, char sep) {
   return out;
 }
 
+TokenStream tuple_elems(const std::vector<TokenStream>& items) {
+  if (items.size() == 1) return join_terminated(items, ',');
+  return join(items, ',');
+}
+
 TokenStream join_terminated(const std::vector<TokenStream>& items, char sep) {
   check_separator(sep);
   std::size_t size = items.size();

@@ -96,6 +96,8 @@ TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span = kCallSite
 
 // The streams separated by `sep`, no trailing separator.
 TokenStream join(const std::vector<TokenStream>& items, char sep = ',');
+// The elements of a tuple: `A, B`, or `A,` for one (a tuple, not parentheses).
+TokenStream tuple_elems(const std::vector<TokenStream>& items);
 // Each stream followed by `sep`.
 TokenStream join_terminated(const std::vector<TokenStream>& items, char sep = ';');
 

@@ -151,5 +151,10 @@ pub mod __tessera_internal_reexport {
     pub use serde;
 }
 
+/// Functions used by generated code. Not part of the public API.
+#[doc(hidden)]
+#[path = "derive_support.rs"]
+pub mod __derive;
+
 #[cfg(test)]
 mod tests;

@@ -19,6 +19,7 @@ bool has_generic_params(const Generics& generics) {
 
 TokenStream map_impl(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+    #[automatically_derived]
     impl<'a> tessera::maps::TesseraMapKV<'a> for #name {
         type Container = tessera::Tessera<'a, #name>;
         type Slice = tessera::TesseraSlice<#name>;
@@ -32,10 +33,10 @@ TokenStream map_impl(const Ident& name, const Ident& ule_name) {
 // Formats the companion by converting it back to the user's type.
 TokenStream debug_impl(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+    #[automatically_derived]
     impl core::fmt::Debug for #ule_name {
         fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-            let this = <#name as tessera::ule::AsULE>::from_unaligned(*self);
-            <#name as core::fmt::Debug>::fmt(&this, f)
+            <#name as core::fmt::Debug>::fmt(&<#name as tessera::ule::AsULE>::from_unaligned(*self), f)
         }
     }
   )");

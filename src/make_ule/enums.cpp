@@ -98,12 +98,7 @@ TokenStream validate_byte_slice_fn(Bound bound) {
   static const Template tpl(R"(
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        for byte in bytes {
-            if *byte >= #bound {
-                return Err(tessera::TesseraError::parse::<Self>())
-            }
-        }
-        Ok(())
+        tessera::__derive::validate_below::<Self>(bytes, #bound)
     }
   )");
   return tpl.expand({{"bound", lit_u8(bound)}});
@@ -127,21 +122,25 @@ TokenStream new_from_u8_body(const Ident& name, const std::vector<const Variant*
 // enum it holds, so the enum needs no PartialEq, Ord or Hash of its own.
 TokenStream companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
   static const Template eq(R"(
+    #[automatically_derived]
     impl core::cmp::PartialEq for #ule_name {
         #[inline]
         fn eq(&self, other: &Self) -> bool {
             self.0 as u8 == other.0 as u8
         }
     }
+    #[automatically_derived]
     impl core::cmp::Eq for #ule_name {}
   )");
   static const Template ord(R"(
+    #[automatically_derived]
     impl core::cmp::PartialOrd for #ule_name {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
             Some(core::cmp::Ord::cmp(self, other))
         }
     }
+    #[automatically_derived]
     impl core::cmp::Ord for #ule_name {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
@@ -150,6 +149,7 @@ TokenStream companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
     }
   )");
   static const Template hash(R"(
+    #[automatically_derived]
     impl core::hash::Hash for #ule_name {
         #[inline]
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
@@ -192,9 +192,11 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
     // and alignment 1, no padding. Its valid bytes are the discriminants,
     // which fill 0..bound (checked by the macro, with no variant under
     // #[cfg]); validation refuses every other byte.
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for #ule_name {
         #validate_byte_slice
     }
+    #[automatically_derived]
     impl tessera::ule::AsULE for #name {
         type ULE = #ule_name;
         #[inline]
@@ -209,6 +211,7 @@ TokenStream make_ule_enum_impl(const Ident& name, const Ident& ule_name, const I
     impl #name {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
+        #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
             #new_from_u8_body
         }

@@ -64,11 +64,14 @@ TokenStream conversion_inits(const std::vector<FieldInfo>& fields, const Fields&
 TokenStream as_ule_impl(const Ident& name, const Ident& ule_name, const std::vector<FieldInfo>& fields,
                         const Fields& data) {
   static const Template tpl(R"(
+    #[automatically_derived]
     impl tessera::ule::AsULE for #name {
         type ULE = #ule_name;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
             #ule_name #to_inits
         }
+        #[inline]
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self #from_inits
         }
@@ -83,16 +86,18 @@ TokenStream as_ule_impl(const Ident& name, const Ident& ule_name, const std::vec
 // Companion values compare as the user's values they convert back to.
 TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+    #[automatically_derived]
     impl core::cmp::PartialOrd for #ule_name {
+        #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
             Some(self.cmp(other))
         }
     }
+    #[automatically_derived]
     impl core::cmp::Ord for #ule_name {
+        #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            let this = <#name as tessera::ule::AsULE>::from_unaligned(*self);
-            let other = <#name as tessera::ule::AsULE>::from_unaligned(*other);
-            <#name as core::cmp::Ord>::cmp(&this, &other)
+            tessera::__derive::cmp_as::<#name>(*self, *other)
         }
     }
   )");
@@ -103,7 +108,9 @@ TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
 TokenStream hash_impl(const Ident& ule_name) {
   static const Template tpl(R"(
     #[allow(clippy::derive_hash_xor_eq)]
+    #[automatically_derived]
     impl core::hash::Hash for #ule_name {
+        #[inline]
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
             state.write(<#ule_name as tessera::ule::ULE>::as_byte_slice(&[*self]));
         }

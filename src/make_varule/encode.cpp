@@ -2,6 +2,7 @@
 // back to back, followed by the unsized tail.
 #include "host/quote.h"
 #include "src/make_varule/impls.h"
+#include "src/ule/ule.h"
 #include "src/utils/offsets.h"
 
 namespace tessera::make_varule {
@@ -26,13 +27,34 @@ TokenStream field_write(const FieldInfo& field, const Ident& prev_offset, const 
       {{"prev_offset", prev_offset}, {"size", size}, {"accessor", field.accessor}, {"ty", field.field->ty}});
 }
 
+// Writes the sized fields at the front of `dst` and binds the rest to `out`.
+TokenStream sized_prefix_write(const std::vector<FieldInfo>& sized) {
+  if (sized.size() <= ule::kMaxSizedFields) {
+    static const Template value_tpl("tessera::ule::AsULE::to_unaligned(self.#accessor)");
+    std::vector<TokenStream> values;
+    for (const FieldInfo& field : sized) values.push_back(value_tpl.expand({{"accessor", field.accessor}}));
+    static const Template tpl(R"(
+        let out = tessera::__derive::write_sized_prefix(dst, (#values));
+    )");
+    return tpl.expand({{"values", tuple_elems(values)}});
+  }
+  // More sized fields than the runtime's tuples hold: field by field.
+  auto [field_writes, tail_offset] = generate_per_field_offsets(sized, true, field_write);
+  static const Template tpl(R"(
+      #field_writes
+      #[allow(clippy::indexing_slicing)]
+      let out = &mut dst[#tail_offset..];
+  )");
+  return tpl.expand({{"field_writes", field_writes}, {"tail_offset", tail_offset}});
+}
+
 }  // namespace
 
 TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
                              const Ident& ule_name, const TokenStream& lt_params) {
   std::vector<TokenStream> lengths;
   for (const FieldInfo& field : sized) lengths.push_back(ule_size_term(field));
-  auto [field_writes, tail_offset] = generate_per_field_offsets(sized, true, field_write);
+  TokenStream sized_write = sized_prefix_write(sized);
 
   // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
   // hands the callback one slice, written by it into a new box. The sized
@@ -43,34 +65,35 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
       // tail's encoded length, and encode_var_ule_write writes each sized
       // field's ULE bytes at its offset and the tail with the tail's own
       // EncodeAsVarULE: the companion's layout, valid by construction.
+      #[automatically_derived]
       unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for #name #lt_params {
+          #[inline]
           fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-              let encoded: tessera::__tessera_internal_reexport::boxed::Box<#ule_name> =
-                  tessera::ule::encode_varule_to_box(self);
-              cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
+              tessera::__derive::encode_as_one_slice::<#ule_name, Self, R, _>(self, cb)
           }
+          #[inline]
           fn encode_var_ule_len(&self) -> usize {
-              match usize::checked_add(#lengths 0, #tail_len) {
-                  Some(len) => len,
-                  None => panic!("encoded length overflows usize"),
-              }
+              tessera::__derive::encoded_len(#lengths 0, #tail_len)
           }
+          #[inline]
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-              debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-              #field_writes
-              #[allow(clippy::indexing_slicing)]
-              let out = &mut dst[#tail_offset..];
+              tessera::__derive::debug_check_len::<#ule_name, Self>(self, dst);
+              #sized_write
               #tail_write
           }
       }
       // SAFETY: forwards every method to the impl above.
+      #[automatically_derived]
       unsafe impl #lt_params tessera::ule::EncodeAsVarULE<#ule_name> for &'_ #name #lt_params {
+          #[inline]
           fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
               (**self).encode_var_ule_as_slices(cb)
           }
+          #[inline]
           fn encode_var_ule_len(&self) -> usize {
               (**self).encode_var_ule_len()
           }
+          #[inline]
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
               (**self).encode_var_ule_write(dst)
           }
@@ -81,8 +104,7 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
                      {"name", name},
                      {"lengths", join_terminated(lengths, '+')},
                      {"tail_len", unsized.encode_len()},
-                     {"field_writes", field_writes},
-                     {"tail_offset", tail_offset},
+                     {"sized_write", sized_write},
                      {"tail_write", unsized.encode_write({make_ident("out")})}});
 }
 

@@ -20,11 +20,14 @@ TokenStream serde_path() {
 
 TokenStream eq_impls(const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl core::cmp::PartialEq for #ule_name {
+          #[inline]
           fn eq(&self, other: &Self) -> bool {
-              <Self as tessera::ule::VarULE>::as_byte_slice(&self) == <Self as tessera::ule::VarULE>::as_byte_slice(&other)
+              tessera::__derive::eq_bytes(self, other)
           }
       }
+      #[automatically_derived]
       impl core::cmp::Eq for #ule_name {}
   )");
   return tpl.expand({{"ule_name", ule_name}});
@@ -34,24 +37,27 @@ TokenStream eq_impls(const Ident& ule_name) {
 // has a getter per field, and one named `cmp` would shadow the method.
 TokenStream ord_impls(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl core::cmp::PartialOrd for #ule_name {
+          #[inline]
           fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
               Some(core::cmp::Ord::cmp(self, other))
           }
       }
+      #[automatically_derived]
       impl core::cmp::Ord for #ule_name {
+          #[inline]
           fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-              let this = #conv::tessera_from(self);
-              let other = #conv::tessera_from(other);
-              <#name as core::cmp::Ord>::cmp(&this, &other)
+              tessera::__derive::cmp_borrowed::<#name, Self>(self, other)
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}});
+  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
 }
 
 TokenStream debug_impl(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl core::fmt::Debug for #ule_name {
           fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
               let this = #conv::tessera_from(self);
@@ -64,6 +70,7 @@ TokenStream debug_impl(const Ident& name, const Ident& ule_name) {
 
 TokenStream map_impl(const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl<'a> tessera::maps::TesseraMapKV<'a> for #ule_name {
           type Container = tessera::VarTessera<'a, #ule_name>;
           type Slice = tessera::VarTesseraSlice<#ule_name>;
@@ -76,6 +83,7 @@ TokenStream map_impl(const Ident& ule_name) {
 
 TokenStream serialize_impl(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl #serde::Serialize for #ule_name {
           fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error> where S: #serde::Serializer {
               let this = #conv::tessera_from(self);
@@ -88,6 +96,7 @@ TokenStream serialize_impl(const Ident& name, const Ident& ule_name) {
 
 TokenStream deserialize_impl(const Ident& name, const Ident& ule_name) {
   static const Template tpl(R"(
+      #[automatically_derived]
       impl<'de> #serde::Deserialize<'de> for tessera::__tessera_internal_reexport::boxed::Box<#ule_name> {
           fn deserialize<D>(deserializer: D) -> Result<Self, D::Error> where D: #serde::Deserializer<'de> {
               let this = <#name as #serde::Deserialize>::deserialize(deserializer)?;
@@ -101,7 +110,9 @@ TokenStream deserialize_impl(const Ident& name, const Ident& ule_name) {
 TokenStream hash_impl(const Ident& ule_name) {
   static const Template tpl(R"(
       #[allow(clippy::derive_hash_xor_eq)]
+      #[automatically_derived]
       impl core::hash::Hash for #ule_name {
+          #[inline]
           fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
               core::hash::Hash::hash(<#ule_name as tessera::ule::VarULE>::as_byte_slice(self), state);
           }

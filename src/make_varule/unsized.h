@@ -96,6 +96,9 @@ std::ostream& operator<<(std::ostream& os, const UnsizedField& field);
 // is the companion's tail itself; several share one MultiFieldsULE tail.
 class UnsizedFields {
  public:
+  // The most fields tessera::__derive's functions take as one tuple.
+  static constexpr std::size_t kMaxMultiFields = 8;
+
   explicit UnsizedFields(std::vector<UnsizedField> fields);
 
   const std::vector<UnsizedField>& fields() const { return fields_; }
@@ -115,6 +118,8 @@ class UnsizedFields {
   bool single() const { return fields_.size() == 1; }
   bool named() const { return fields_.front().field.is_named(); }
   std::vector<TokenStream> length_exprs() const;
+  std::optional<TokenStream> varule_tys_tuple() const;
+  TokenStream encodeable_values_tuple() const;
 
   std::vector<UnsizedField> fields_;
 };

@@ -35,8 +35,32 @@ TokenStream UnsizedFields::varule_accessor() const {
   return {make_ident("unsized_fields")};
 }
 
+// `&A, &B`: the stored types, for the `(&A, &B)` tuple that names them in
+// tessera::__derive's functions (a tuple cannot hold unsized types); none
+// past the arity those take.
+std::optional<TokenStream> UnsizedFields::varule_tys_tuple() const {
+  if (fields_.size() > kMaxMultiFields) return std::nullopt;
+  static const Template tpl("&#varule_ty");
+  std::vector<TokenStream> tys;
+  for (const UnsizedField& f : fields_) tys.push_back(tpl.expand({{"varule_ty", f.kind.varule_ty()}}));
+  return tuple_elems(tys);
+}
+
+// `&*self.a, &self.b`: the values the fields are encoded from.
+TokenStream UnsizedFields::encodeable_values_tuple() const {
+  std::vector<TokenStream> values;
+  for (const UnsizedField& f : fields_) values.push_back(f.encodeable_tokens().second);
+  return tuple_elems(values);
+}
+
 std::optional<TokenStream> UnsizedFields::varule_validator() const {
   if (single()) return std::nullopt;
+  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_multi::<Self, (#tys)>(last_field_bytes)?;
+    )");
+    return tpl.expand({{"tys", *tys}});
+  }
   static const Template check_tpl("multi.validate_field::<#varule_ty>(#i)?");
   std::vector<TokenStream> checks;
   for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -64,12 +88,20 @@ std::vector<TokenStream> UnsizedFields::length_exprs() const {
 
 TokenStream UnsizedFields::encode_len() const {
   if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_len")}, {});
+  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+    static const Template tpl("tessera::__derive::multi_len::<(#tys), _>((#values))");
+    return tpl.expand({{"tys", *tys}, {"values", encodeable_values_tuple()}});
+  }
   static const Template tpl("tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs])");
   return tpl.expand({{"length_exprs", join(length_exprs(), ',')}});
 }
 
 TokenStream UnsizedFields::encode_write(const TokenStream& dst) const {
   if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_write")}, dst);
+  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+    static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
+    return tpl.expand({{"tys", *tys}, {"dst", dst}, {"values", encodeable_values_tuple()}});
+  }
   static const Template set_tpl(R"(
       multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)
   )");
@@ -129,6 +161,7 @@ std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
   if (single()) return std::nullopt;
   static const Template tpl(R"(
       #[doc = #doc]
+      #[inline]
       pub fn #getter<'a>(&'a self) -> &'a #varule_ty {
           // SAFETY: a companion exists only as validated bytes (validation
           // checks field #i as this type) or as bytes encoded with field #i

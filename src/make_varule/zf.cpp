@@ -26,7 +26,9 @@ TokenStream make_zf_impl(const std::vector<FieldInfo>& sized, const UnsizedField
   unsized.push_zf_setters(*lt, inits);
 
   static const Template tpl(R"(
+      #[automatically_derived]
       impl<#lt> tessera::__tessera_internal_reexport::TesseraFrom<#lt, #ule_name> for #name<#lt> {
+          #[inline]
           fn tessera_from(other: &#lt #ule_name) -> Self {
               Self #field_inits
           }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "host/diagnostics.h"
 #include "host/quote.h"
@@ -25,14 +26,42 @@ std::optional<Error> check_item(const Item& item) {
   return std::nullopt;
 }
 
-TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ident& remaining_offset) {
-  // The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields
-  // (checked above; every field must implement ULE to be validated): size is
-  // the sum of the fields' sizes, alignment 1, no padding.
+TokenStream zst_check(const Ident& name) {
+  // A zero-sized type would divide by its size: refused at compile time.
+  static const Template tpl(R"(
+      const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
+  )");
+  return tpl.expand(
+      {{"name", name}, {"zst_message", lit_str("derive(ULE) must be applied to a struct that is not zero-sized")}});
+}
+
+// The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields
+// (checked above; every field must implement ULE to be validated): size is
+// the sum of the fields' sizes, alignment 1, no padding.
+TokenStream ule_impl(const Ident& name, const TokenStream& field_tys) {
   static const Template tpl(R"(
       // SAFETY: alignment 1 and no padding (the representation above); the
       // length must be a multiple of the size, and each field of each chunk
       // is checked at its offset by its own validator.
+      #[automatically_derived]
+      unsafe impl tessera::ule::ULE for #name {
+          #[inline]
+          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+              tessera::__derive::validate_ule::<Self, (#field_tys)>(bytes)
+          }
+      }
+  )");
+  return tpl.expand({{"name", name}, {"field_tys", field_tys}});
+}
+
+// The same, spelt out field by field: for more fields than the runtime's
+// tuples hold.
+TokenStream ule_impl_by_field(const Ident& name, const TokenStream& validators, const Ident& remaining_offset) {
+  static const Template tpl(R"(
+      // SAFETY: alignment 1 and no padding (the representation above); the
+      // length must be a multiple of the size, and each field of each chunk
+      // is checked at its offset by its own validator.
+      #[automatically_derived]
       unsafe impl tessera::ule::ULE for #name {
           #[inline]
           fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
@@ -49,13 +78,8 @@ TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ide
               Ok(())
           }
       }
-      const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
-  // A zero-sized type would divide by its size above: refused at compile time.
-  return tpl.expand({{"name", name},
-                     {"validators", validators},
-                     {"remaining_offset", remaining_offset},
-                     {"zst_message", lit_str("derive(ULE) must be applied to a struct that is not zero-sized")}});
+  return tpl.expand({{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
 }
 
 }  // namespace
@@ -63,8 +87,19 @@ TokenStream ule_impl(const Ident& name, const TokenStream& validators, const Ide
 TokenStream derive_impl(const Item& item) {
   if (std::optional<Error> error = check_item(item)) return to_compile_error(*error);
   const std::vector<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
+  if (std::optional<TokenStream> tys = sized_fields_tuple(fields)) {
+    return concat(ule_impl(item.name, *tys), zst_check(item.name));
+  }
   auto [validators, remaining_offset] = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
-  return ule_impl(item.name, validators, remaining_offset);
+  return concat(ule_impl_by_field(item.name, validators, remaining_offset), zst_check(item.name));
+}
+
+std::optional<TokenStream> sized_fields_tuple(const std::vector<FieldInfo>& fields) {
+  if (fields.size() > kMaxSizedFields) return std::nullopt;
+  std::vector<TokenStream> tys;
+  tys.reserve(fields.size());
+  for (const FieldInfo& field : fields) tys.push_back(field.field->ty.tokens);
+  return tuple_elems(tys);
 }
 
 std::pair<TokenStream, Ident> generate_ule_validators(const std::vector<FieldInfo>& fields, const Ident& slice) {
@@ -107,7 +142,32 @@ bool never_as_ule(const Type& ty) {
   }
 }
 
+// Whether `ty` is one of the primitive types the runtime implements `trait`
+// for, so that its check could never fail (a check only places an error).
+bool runtime_implements(const TokenStream& ty, FieldTrait trait) {
+  if (ty.size() != 1) return false;
+  static constexpr std::string_view kAsULE[] = {"u8",  "i8",  "bool", "u16",  "i16", "u32", "i32",
+                                                "u64", "i64", "u128", "i128", "f32", "f64", "char"};
+  static constexpr std::string_view kULE[] = {"u8", "i8", "bool"};
+  static constexpr std::string_view kVarULE[] = {"str"};
+  const auto in = [&ty](const auto& names) {
+    for (std::string_view name : names)
+      if (ty[0].is_ident(name)) return true;
+    return false;
+  };
+  switch (trait) {
+    case FieldTrait::AsULE:
+      return in(kAsULE);
+    case FieldTrait::ULE:
+      return in(kULE);
+    case FieldTrait::VarULE:
+      return in(kVarULE);
+  }
+  return false;
+}
+
 TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStream& generics) {
+  if (runtime_implements(ty, trait)) return {};
   static const Template as_ule_tpl(
       "const _: () = { trait _Check: tessera::ule::AsULE {} impl #generics _Check for #ty {} };");
   static const Template ule_tpl(

@@ -2,6 +2,8 @@
 // that other generators reuse.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,14 @@ TokenStream derive_impl(const Item& item);
 // Validation of each field over `slice`; returns the code and the offset
 // identifier just past the last field.
 std::pair<TokenStream, Ident> generate_ule_validators(const std::vector<FieldInfo>& fields, const Ident& slice);
+
+// The most sized fields tessera::__derive::SizedFields takes as one tuple.
+inline constexpr std::size_t kMaxSizedFields = 12;
+
+// `A, B`: the fields' declared types, for a `(A, B)` tuple that
+// tessera::__derive's functions validate or measure in one call; none when
+// there are more than kMaxSizedFields (the code then goes field by field).
+std::optional<TokenStream> sized_fields_tuple(const std::vector<FieldInfo>& fields);
 
 // `#vis #setter <#ty as tessera::ule::AsULE>::ULE` per field.
 std::vector<TokenStream> make_ule_fields(const std::vector<FieldInfo>& fields);

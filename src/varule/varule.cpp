@@ -46,6 +46,28 @@ TokenStream default_tail_validator(const Type& tail_ty) {
   return tpl.expand({{"tail_ty", tail_ty}});
 }
 
+// Refuses input shorter than the sized fields, validates them and binds the
+// tail's bytes to `last_field_bytes`.
+TokenStream prefix_validation(const std::vector<FieldInfo>& sized, const Ident& size_const) {
+  if (std::optional<TokenStream> tys = ule::sized_fields_tuple(sized)) {
+    static const Template tpl(R"(
+        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (#tys)>(bytes)?;
+    )");
+    return tpl.expand({{"tys", *tys}});
+  }
+  // More sized fields than the runtime's tuples hold: field by field.
+  auto [validators, remaining_offset] = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
+  static const Template tpl(R"(
+      if bytes.len() < #size_const {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
+      #validators
+      #[allow(clippy::indexing_slicing)]
+      let last_field_bytes = &bytes[#remaining_offset..];
+  )");
+  return tpl.expand({{"size_const", size_const}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+}
+
 }  // namespace
 
 TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_validator) {
@@ -55,8 +77,9 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
   const Field& tail = fields.back();
 
   const std::vector<FieldInfo> sized = FieldInfo::make_list(fields.data(), fields.data() + fields.size() - 1);
-  auto [validators, remaining_offset] = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
   TokenStream tail_validator = custom_validator ? std::move(*custom_validator) : default_tail_validator(tail.ty);
+  const Ident size_const = size_const_name(input.name);
+  TokenStream validate = prefix_validation(sized, size_const);
 
   // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
   // alignment 1 and no padding, its sized fields first and back to back, so
@@ -69,37 +92,26 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
       // Validation checks every sized field and then the tail with their own
       // validators and refuses input shorter than the sized fields; the
       // pointer is made from the bytes' own pointer with the tail's metadata.
+      #[automatically_derived]
       unsafe impl tessera::ule::VarULE for #name {
           #[inline]
           fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-              if bytes.len() < #size_const {
-                  return Err(tessera::TesseraError::parse::<Self>());
-              }
-              #validators
-              debug_assert_eq!(#remaining_offset, #size_const);
-              #[allow(clippy::indexing_slicing)]
-              let last_field_bytes = &bytes[#remaining_offset..];
+              #validate
               #tail_validator
               Ok(())
           }
           #[inline]
           fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-              // Pointer arithmetic only: nothing is read, no reference made.
-              let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
-                  (bytes as *mut u8).wrapping_add(#size_const),
-                  bytes.len().saturating_sub(#size_const),
-              );
-              let unsized_ptr = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
-              let metadata = (unsized_ptr as *mut [()]).len();
-              ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+              let tail_bytes = tessera::__derive::tail_bytes(bytes, #size_const);
+              let tail = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+              ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
           }
       }
   )");
-  return tpl.expand({{"size_const", size_const_name(input.name)},
+  return tpl.expand({{"size_const", size_const},
                      {"field_sizes", sized_prefix_len(sized)},
                      {"name", input.name},
-                     {"validators", validators},
-                     {"remaining_offset", remaining_offset},
+                     {"validate", validate},
                      {"tail_validator", tail_validator},
                      {"tail_ty", tail.ty}});
 }

@@ -79,23 +79,27 @@ std::string fill(std::string text, const std::string& name, const std::string& u
 }
 
 constexpr const char* kOrdImpls = R"(
+  #[automatically_derived]
   impl core::cmp::PartialOrd for $U {
+      #[inline]
       fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
           Some(self.cmp(other))
       }
   }
+  #[automatically_derived]
   impl core::cmp::Ord for $U {
+      #[inline]
       fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-          let this = <$N as tessera::ule::AsULE>::from_unaligned(*self);
-          let other = <$N as tessera::ule::AsULE>::from_unaligned(*other);
-          <$N as core::cmp::Ord>::cmp(&this, &other)
+          tessera::__derive::cmp_as::<$N>(*self, *other)
       }
   }
 )";
 
 constexpr const char* kHashImpl = R"(
   #[allow(clippy::derive_hash_xor_eq)]
+  #[automatically_derived]
   impl core::hash::Hash for $U {
+      #[inline]
       fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
           state.write(<$U as tessera::ule::ULE>::as_byte_slice(&[*self]));
       }
@@ -103,15 +107,16 @@ constexpr const char* kHashImpl = R"(
 )";
 
 constexpr const char* kDebugImpl = R"(
+  #[automatically_derived]
   impl core::fmt::Debug for $U {
       fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-          let this = <$N as tessera::ule::AsULE>::from_unaligned(*self);
-          <$N as core::fmt::Debug>::fmt(&this, f)
+          <$N as core::fmt::Debug>::fmt(&<$N as tessera::ule::AsULE>::from_unaligned(*self), f)
       }
   }
 )";
 
 constexpr const char* kMapImpl = R"(
+  #[automatically_derived]
   impl<'a> tessera::maps::TesseraMapKV<'a> for $N {
       type Container = tessera::Tessera<'a, $N>;
       type Slice = tessera::TesseraSlice<$N>;
@@ -137,16 +142,17 @@ std::string struct_output(const char* body, const char* name, const char* ule_na
 
 std::string named_struct(bool ord, bool hash) {
   return struct_output(R"(
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u16 {} };
+    #[automatically_derived]
     impl tessera::ule::AsULE for Foo {
         type ULE = FooULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
             FooULE {
                 a: <u32 as tessera::ule::AsULE>::to_unaligned(self.a),
                 b: <u16 as tessera::ule::AsULE>::to_unaligned(self.b)
             }
         }
+        #[inline]
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self {
                 a: <u32 as tessera::ule::AsULE>::from_unaligned(unaligned.a),
@@ -159,32 +165,14 @@ std::string named_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Foo`]"]
     #[allow(missing_docs)]
     pub struct FooULE { pub a: <u32 as tessera::ule::AsULE>::ULE, b: <u16 as tessera::ule::AsULE>::ULE }
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for FooULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<FooULE>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-                ;
-                ;
-                const SIZE_1: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                #[allow(clippy::indexing_slicing)]
-                <<u16 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
-                ;
-                debug_assert_eq!(OFFSET_1, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<
+                Self,
+                (<u32 as tessera::ule::AsULE>::ULE, <u16 as tessera::ule::AsULE>::ULE)
+            >(bytes)
         }
     }
     const _: () = ::core::assert!(::core::mem::size_of::<FooULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
@@ -194,13 +182,14 @@ std::string named_struct(bool ord, bool hash) {
 
 std::string tuple_struct(bool ord, bool hash) {
   return struct_output(R"(
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for char {} };
+    #[automatically_derived]
     impl tessera::ule::AsULE for Pair {
         type ULE = PairULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
             PairULE(<u8 as tessera::ule::AsULE>::to_unaligned(self.0), <char as tessera::ule::AsULE>::to_unaligned(self.1))
         }
+        #[inline]
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self(<u8 as tessera::ule::AsULE>::from_unaligned(unaligned.0), <char as tessera::ule::AsULE>::from_unaligned(unaligned.1))
         }
@@ -210,32 +199,14 @@ std::string tuple_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Pair`]"]
     #[allow(missing_docs)]
     struct PairULE(<u8 as tessera::ule::AsULE>::ULE, <char as tessera::ule::AsULE>::ULE);
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for PairULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<PairULE>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-                ;
-                ;
-                const SIZE_1: usize = ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                #[allow(clippy::indexing_slicing)]
-                <<char as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
-                ;
-                debug_assert_eq!(OFFSET_1, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<
+                Self,
+                (<u8 as tessera::ule::AsULE>::ULE, <char as tessera::ule::AsULE>::ULE)
+            >(bytes)
         }
     }
     const _: () = ::core::assert!(::core::mem::size_of::<PairULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
@@ -245,12 +216,14 @@ std::string tuple_struct(bool ord, bool hash) {
 
 std::string one_field_struct(bool ord, bool hash) {
   return struct_output(R"(
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };
+    #[automatically_derived]
     impl tessera::ule::AsULE for Id {
         type ULE = IdULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
             IdULE(<u32 as tessera::ule::AsULE>::to_unaligned(self.0))
         }
+        #[inline]
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self(<u32 as tessera::ule::AsULE>::from_unaligned(unaligned.0))
         }
@@ -260,26 +233,11 @@ std::string one_field_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Id`]"]
     #[allow(missing_docs)]
     pub(crate) struct IdULE(pub <u32 as tessera::ule::AsULE>::ULE);
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for IdULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<IdULE>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-                ;
-                debug_assert_eq!(OFFSET_0, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)
         }
     }
     const _: () = ::core::assert!(::core::mem::size_of::<IdULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
@@ -290,21 +248,25 @@ std::string one_field_struct(bool ord, bool hash) {
 // The enum companion wraps the enum; equality, and when asked for, the
 // ordering and the hash, go by the discriminant byte.
 constexpr const char* kEnumEq = R"(
+    #[automatically_derived]
     impl core::cmp::PartialEq for $U {
         #[inline]
         fn eq(&self, other: &Self) -> bool {
             self.0 as u8 == other.0 as u8
         }
     }
+    #[automatically_derived]
     impl core::cmp::Eq for $U {}
 )";
 constexpr const char* kEnumOrd = R"(
+    #[automatically_derived]
     impl core::cmp::PartialOrd for $U {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
             Some(core::cmp::Ord::cmp(self, other))
         }
     }
+    #[automatically_derived]
     impl core::cmp::Ord for $U {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
@@ -313,6 +275,7 @@ constexpr const char* kEnumOrd = R"(
     }
 )";
 constexpr const char* kEnumHash = R"(
+    #[automatically_derived]
     impl core::hash::Hash for $U {
         #[inline]
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
@@ -337,17 +300,14 @@ std::string enum_output(bool ord, bool hash) {
     pub struct ColorULE(Color);
     )" + enum_traits("ColorULE", ord, hash) +
          R"(
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for ColorULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            for byte in bytes {
-                if *byte >= 3u8 {
-                    return Err(tessera::TesseraError::parse::<Self>())
-                }
-            }
-            Ok(())
+            tessera::__derive::validate_below::<Self>(bytes, 3u8)
         }
     }
+    #[automatically_derived]
     impl tessera::ule::AsULE for Color {
         type ULE = ColorULE;
         #[inline]
@@ -362,6 +322,7 @@ std::string enum_output(bool ord, bool hash) {
     impl Color {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
+        #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
             const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
             VARIANTS.get(usize::from(value)).copied()
@@ -607,12 +568,14 @@ TEST(MakeUle, EnumFillingEveryByte) {
     struct ByteULE(Byte);
     )" + enum_traits("ByteULE", false, false) +
                          R"(
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for ByteULE {
         #[inline]
         fn validate_byte_slice(_bytes: &[u8]) -> Result<(), tessera::TesseraError> {
             Ok(())
         }
     }
+    #[automatically_derived]
     impl tessera::ule::AsULE for Byte {
         type ULE = ByteULE;
         #[inline]
@@ -627,6 +590,7 @@ TEST(MakeUle, EnumFillingEveryByte) {
     impl Byte {
         #[doc = r" Attempt to construct the value from its corresponding integer,"]
         #[doc = r" returning `None` if not possible"]
+        #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
             const VARIANTS: [Byte; 256usize] = [)" +
                          by_discriminant + R"(];
@@ -720,15 +684,20 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
 // One check per distinct field type, in field order.
 TEST(MakeUle, FieldsOfOneTypeShareOneCheck) {
   TokenStream out =
-      make_ule_impl(ident("FooULE"), parse_input("struct Foo { a: u8, b: [u8; 2], c: u8, d: [u8; 2] }").item);
-  const std::string item = "struct Foo { a: u8, b: [u8; 2], c: u8, d: [u8; 2] }";
+      make_ule_impl(ident("FooULE"), parse_input("struct Foo { a: Date, b: [u8; 2], c: Date, d: [u8; 2] }").item);
+  const std::string item = "struct Foo { a: Date, b: [u8; 2], c: Date, d: [u8; 2] }";
   const std::string checks =
-      "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };"
+      "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };"
       "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for [u8; 2] {} };";
   const std::size_t len = lex_ok(item + checks).size();
   ASSERT_GT(out.size(), len);
   EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(len)), item + checks);
-  EXPECT_TRUE(out[len].is_ident("impl")) << "the AsULE implementation follows";
+  const std::string next = "#[automatically_derived] impl tessera::ule::AsULE for Foo";
+  ASSERT_GT(out.size(), len + lex_ok(next).size());
+  EXPECT_TOKENS(
+      TokenStream(out.begin() + static_cast<long>(len), out.begin() + static_cast<long>(len + lex_ok(next).size())),
+      next)
+      << "the AsULE implementation follows";
 }
 
 // A field type of a kind no crate can implement AsULE for: the output is the
@@ -747,12 +716,12 @@ TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
-    const std::string item = std::string("struct Foo { a: u32, b: ") + c.ty + " }";
+    const std::string item = std::string("struct Foo { a: Date, b: ") + c.ty + " }";
     Input in = parse_input("#[tessera::derive(Debug)] " + item);
     const SpanRange ty_span = in.span_of(c.ty);
     TokenStream out = make_ule_impl(ident("FooULE"), std::move(in.item));
     const std::string checks =
-        std::string("const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u32 {} };") +
+        std::string("const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };") +
         "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for " + c.ty + " {} };";
     if (c.never) {
       EXPECT_TOKENS(out, item + checks);

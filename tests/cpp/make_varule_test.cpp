@@ -98,54 +98,46 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
   TokenStream out = expand("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }");
   EXPECT_TOKENS(out, std::string(R"(
     pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for u32 {} };
   )") + std::string(kRoadCompanion) +
                          R"(
+    #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+        #[inline]
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            let encoded: tessera::__tessera_internal_reexport::boxed::Box<FooULE> =
-                tessera::ule::encode_varule_to_box(self);
-            cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
+            tessera::__derive::encode_as_one_slice::<FooULE, Self, R, _>(self, cb)
         }
+        #[inline]
         fn encode_var_ule_len(&self) -> usize {
-            match usize::checked_add(
+            tessera::__derive::encoded_len(
                 ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0,
                 <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
-            ) {
-                Some(len) => len,
-                None => panic!("encoded length overflows usize"),
-            }
+            )
         }
+        #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[ZERO .. ZERO + SIZE_0];
-            let unaligned = tessera::ule::AsULE::to_unaligned(self.id);
-            let unaligned_slice = &[unaligned];
-            let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
-            out.copy_from_slice(src);
-            ;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[OFFSET_0..];
+            tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);
+            let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.id),));
             <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
         }
     }
+    #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
+        #[inline]
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
             (**self).encode_var_ule_as_slices(cb)
         }
+        #[inline]
         fn encode_var_ule_len(&self) -> usize {
             (**self).encode_var_ule_len()
         }
+        #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
             (**self).encode_var_ule_write(dst)
         }
     }
+    #[automatically_derived]
     impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, FooULE> for Foo<'a> {
+        #[inline]
         fn tessera_from(other: &'a FooULE) -> Self {
             Self {
                 id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
@@ -154,54 +146,46 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
         }
     }
     const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+    #[automatically_derived]
     unsafe impl tessera::ule::VarULE for FooULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            if bytes.len() < __IMPL_VarULE_FOR_FooULE_ULE_SIZE {
-                return Err(tessera::TesseraError::parse::<Self>());
-            }
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?;
-            ;
-            debug_assert_eq!(OFFSET_0, __IMPL_VarULE_FOR_FooULE_ULE_SIZE);
-            #[allow(clippy::indexing_slicing)]
-            let last_field_bytes = &bytes[OFFSET_0..];
+            let last_field_bytes =
+                tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
             <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
             Ok(())
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
-                (bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_FooULE_ULE_SIZE),
-                bytes.len().saturating_sub(__IMPL_VarULE_FOR_FooULE_ULE_SIZE),
-            );
-            let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
-            let metadata = (unsized_ptr as *mut [()]).len();
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_FooULE_ULE_SIZE);
+            let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
         }
     }
+    #[automatically_derived]
     impl core::cmp::PartialOrd for FooULE {
+        #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
             Some(core::cmp::Ord::cmp(self, other))
         }
     }
+    #[automatically_derived]
     impl core::cmp::Ord for FooULE {
+        #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
-            let other = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(other);
-            <Foo as core::cmp::Ord>::cmp(&this, &other)
+            tessera::__derive::cmp_borrowed::<Foo, Self>(self, other)
         }
     }
+    #[automatically_derived]
     impl core::cmp::PartialEq for FooULE {
+        #[inline]
         fn eq(&self, other: &Self) -> bool {
-            <Self as tessera::ule::VarULE>::as_byte_slice(&self) == <Self as tessera::ule::VarULE>::as_byte_slice(&other)
+            tessera::__derive::eq_bytes(self, other)
         }
     }
+    #[automatically_derived]
     impl core::cmp::Eq for FooULE {}
+    #[automatically_derived]
     impl<'a> tessera::maps::TesseraMapKV<'a> for FooULE {
         type Container = tessera::VarTessera<'a, FooULE>;
         type Slice = tessera::VarTesseraSlice<FooULE>;
@@ -259,18 +243,21 @@ TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
   TokenStream tail;
   for (std::size_t i = kFixedItems + 5; i < items.size(); ++i) append(tail, items[i]);
   EXPECT_TOKENS(tail, R"(
+    #[automatically_derived]
     impl tessera::__tessera_internal_reexport::serde::Serialize for FooULE {
         fn serialize<S>(&self, serializer: S) -> Result<S::Ok, S::Error> where S: tessera::__tessera_internal_reexport::serde::Serializer {
             let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
             <Foo as tessera::__tessera_internal_reexport::serde::Serialize>::serialize(&this, serializer)
         }
     }
+    #[automatically_derived]
     impl<'de> tessera::__tessera_internal_reexport::serde::Deserialize<'de> for tessera::__tessera_internal_reexport::boxed::Box<FooULE> {
         fn deserialize<D>(deserializer: D) -> Result<Self, D::Error> where D: tessera::__tessera_internal_reexport::serde::Deserializer<'de> {
             let this = <Foo as tessera::__tessera_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
             Ok(tessera::ule::encode_varule_to_box(&this))
         }
     }
+    #[automatically_derived]
     impl core::fmt::Debug for FooULE {
         fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
             let this = <Foo as tessera::__tessera_internal_reexport::TesseraFrom<FooULE>>::tessera_from(self);
@@ -278,7 +265,9 @@ TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
         }
     }
     #[allow(clippy::derive_hash_xor_eq)]
+    #[automatically_derived]
     impl core::hash::Hash for FooULE {
+        #[inline]
         fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
             core::hash::Hash::hash(<FooULE as tessera::ule::VarULE>::as_byte_slice(self), state);
         }
@@ -324,17 +313,21 @@ TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
   EXPECT_TOKENS(items[2], R"(
     impl FooULE {
         #[doc = "Access the VarULE type behind tuple struct field #1"]
+        #[inline]
         pub fn field_1<'a>(&'a self) -> &'a str {
             unsafe { self.1.get_field::<str>(0usize) }
         }
         #[doc = "Access the VarULE type behind tuple struct field #2"]
+        #[inline]
         pub fn field_2<'a>(&'a self) -> &'a [u8] {
             unsafe { self.1.get_field::<[u8]>(1usize) }
         }
     }
   )");
   EXPECT_TOKENS(items[5], R"(
+    #[automatically_derived]
     impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, FooULE> for Foo<'a> {
+        #[inline]
         fn tessera_from(other: &'a FooULE) -> Self {
             Self(
                 <u32 as tessera::ule::AsULE>::from_unaligned(other.0),
@@ -346,21 +339,18 @@ TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
   )");
   // The multi-field tail replaces the VarULE impl's default tail check.
   EXPECT_TRUE(contains_tokens(items[7], lex_ok(R"(
-    let last_field_bytes = &bytes[OFFSET_0..];
-    let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
-    if multi.len() != 2usize {
-        return Err(tessera::TesseraError::parse::<Self>());
-    }
-    unsafe {
-        multi.validate_field::<str>(0usize)?;
-        multi.validate_field::<[u8]>(1usize)?;
-    }
+    let last_field_bytes =
+        tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
+    tessera::__derive::validate_multi::<Self, (&str, &[u8])>(last_field_bytes)?;
     Ok(())
   )")))
       << to_string(items[7]);
-  EXPECT_TRUE(contains_tokens(items[3], lex_ok("let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>"
-                                               "::as_byte_slice(unaligned_slice); out.copy_from_slice(src); ; "
-                                               "#[allow(clippy::indexing_slicing)] let out = &mut dst[OFFSET_0..];")));
+  // The sized field is written first, the fields' MultiFieldsULE into the rest.
+  EXPECT_TRUE(contains_tokens(items[3], lex_ok(R"(
+    let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.0),));
+    tessera::__derive::write_multi::<(&str, &[u8]), _>(out, (&*self.1, &*self.2))
+  )")))
+      << to_string(items[3]);
 }
 
 TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
@@ -379,60 +369,29 @@ TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
   )");
   // Sized fields are written back to back in declaration order, the tail after the last of them.
   EXPECT_TOKENS(items[3], R"(
+    #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
+        #[inline]
         fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-            let encoded: tessera::__tessera_internal_reexport::boxed::Box<FooULE> =
-                tessera::ule::encode_varule_to_box(self);
-            cb(&[tessera::ule::VarULE::as_byte_slice(&*encoded)])
+            tessera::__derive::encode_as_one_slice::<FooULE, Self, R, _>(self, cb)
         }
+        #[inline]
         fn encode_var_ule_len(&self) -> usize {
-            match usize::checked_add(
+            tessera::__derive::encoded_len(
                 ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
                     + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>()
                     + 0,
-                tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[
-                    <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
-                    <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
-                ])
-            ) {
-                Some(len) => len,
-                None => panic!("encoded length overflows usize"),
-            }
+                tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
+            )
         }
+        #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            debug_assert_eq!(self.encode_var_ule_len(), dst.len());
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[ZERO .. ZERO + SIZE_0];
-            let unaligned = tessera::ule::AsULE::to_unaligned(self.id);
-            let unaligned_slice = &[unaligned];
-            let src = <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
-            out.copy_from_slice(src);
-            ;
-            ;
-            const SIZE_1: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[OFFSET_0 .. OFFSET_0 + SIZE_1];
-            let unaligned = tessera::ule::AsULE::to_unaligned(self.count);
-            let unaligned_slice = &[unaligned];
-            let src = <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
-            out.copy_from_slice(src);
-            ;
-            #[allow(clippy::indexing_slicing)]
-            let out = &mut dst[OFFSET_1..];
-            let lengths = [
-                <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
-                <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
-            ];
-            let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, out);
-            unsafe {
-                multi.set_field_at::<str, str>(0usize, &*self.name);
-                multi.set_field_at::<tessera::TesseraSlice<u16>, tessera::TesseraSlice<u16>>(1usize, &*self.data);
-            }
+            tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);
+            let out = tessera::__derive::write_sized_prefix(
+                dst,
+                (tessera::ule::AsULE::to_unaligned(self.id), tessera::ule::AsULE::to_unaligned(self.count))
+            );
+            tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
         }
     }
   )");
@@ -514,17 +473,17 @@ const std::string kGenericsArgsError =
 // VarTessera elements VarULE; `str` and custom types need none.
 TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
   const std::string item =
-      "struct Foo<'a> { a: u32, b: Vec<u16>, c: Tessera<'a, char>, d: VarTessera<'a, str>, e: Cow<'a, str>, "
-      "f: &'a [i8], #[tessera::varule(BarULE)] g: Bar<'a> }";
+      "struct Foo<'a> { a: Date, b: Vec<u16>, c: Tessera<'a, Point>, d: VarTessera<'a, Name>, e: Cow<'a, str>, "
+      "f: &'a [Raw], #[tessera::varule(BarULE)] g: Bar<'a> }";
   const std::string item_out =
-      "struct Foo<'a> { a: u32, b: Vec<u16>, c: Tessera<'a, char>, d: VarTessera<'a, str>, e: Cow<'a, str>, "
-      "f: &'a [i8], g: Bar<'a> }";
+      "struct Foo<'a> { a: Date, b: Vec<u16>, c: Tessera<'a, Point>, d: VarTessera<'a, Name>, e: Cow<'a, str>, "
+      "f: &'a [Raw], g: Bar<'a> }";
   const std::string checks = R"(
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for u32 {} };
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for Date {} };
     const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for u16 {} };
-    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for char {} };
-    const _: () = { trait _Check: tessera::ule::VarULE {} impl<'a> _Check for str {} };
-    const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for i8 {} };
+    const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for Point {} };
+    const _: () = { trait _Check: tessera::ule::VarULE {} impl<'a> _Check for Name {} };
+    const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for Raw {} };
   )";
   TokenStream out = expand(item);
   const std::size_t len = lex_ok(item_out + checks).size();
@@ -533,9 +492,22 @@ TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
   EXPECT_TRUE(out[len].is_punct('#')) << "the companion follows";
 
   // Without a lifetime the checks declare none.
-  TokenStream owned = expand("struct Foo { a: u8, b: String }");
+  TokenStream owned = expand("struct Foo { a: Date, b: String }");
   EXPECT_TOKENS(TokenStream(owned.begin() + 3, owned.begin() + 10),
-                "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for u8 {} };");
+                "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };");
+
+  // Primitive types the runtime implements the trait for get no check (`u16`
+  // is AsULE but not ULE, so `Vec<u16>` above keeps its own); a raw
+  // identifier may name a user's type of the same name.
+  const std::string primitives =
+      "struct Foo<'a> { a: u32, b: char, c: Cow<'a, str>, d: &'a [u8], e: Tessera<'a, f64>, f: VarTessera<'a, str>, "
+      "g: r#u32 }";
+  const TokenStream out_primitives = expand(primitives);
+  const std::size_t item_len = lex_ok(primitives).size();
+  EXPECT_TOKENS(TokenStream(out_primitives.begin() + static_cast<long>(item_len),
+                            out_primitives.begin() + static_cast<long>(item_len) + 7),
+                "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for r#u32 {} };");
+  EXPECT_TRUE(out_primitives[item_len + 7].is_punct('#')) << "the companion follows";
 }
 
 // A sized field whose type can never be stored: the item and the checks, nothing

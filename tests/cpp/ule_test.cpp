@@ -13,44 +13,18 @@ namespace tessera::ule {
 namespace {
 
 using ::tessera::testing::CompileErrorAt;
+using ::tessera::testing::lex_ok;
 using ::tessera::testing::parse_item_ok;
 using ::tessera::testing::SpannedItem;
 
 TEST(UleDerive, NamedStruct) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<2>, c: [CharULE; 3] }");
   EXPECT_TOKENS(derive_impl(item), R"(
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for Foo {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<Foo>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<u8>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?;
-                ;
-                ;
-                const SIZE_1: usize = ::core::mem::size_of::<RawBytesULE<2>>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                #[allow(clippy::indexing_slicing)]
-                <RawBytesULE<2> as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0 .. OFFSET_0 + SIZE_1])?;
-                ;
-                ;
-                const SIZE_2: usize = ::core::mem::size_of::<[CharULE; 3]>();
-                const OFFSET_2: usize = OFFSET_1 + SIZE_2;
-                #[allow(clippy::indexing_slicing)]
-                <[CharULE; 3] as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_1 .. OFFSET_1 + SIZE_2])?;
-                ;
-                debug_assert_eq!(OFFSET_2, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<Self, (u8, RawBytesULE<2>, [CharULE; 3])>(bytes)
         }
     }
     const _: () = ::core::assert!(::core::mem::size_of::<Foo>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
@@ -62,42 +36,55 @@ TEST(UleDerive, TupleStructValidatesLikeANamedOne) {
   const Item named = parse_item_ok("#[repr(C, packed)] struct Bar { x: u8, y: CharULE }");
   const TokenStream out = derive_impl(tuple);
   EXPECT_TRUE(tokens_equal(out, derive_impl(named))) << to_string(out);
+  // One field: a one-element tuple, not a parenthesised type.
   EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(transparent)] struct Id(u8);")), R"(
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for Id {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<Id>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<u8>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?;
-                ;
-                debug_assert_eq!(OFFSET_0, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<Self, (u8,)>(bytes)
         }
     }
     const _: () = ::core::assert!(::core::mem::size_of::<Id>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )");
 }
 
+// Past the runtime's largest tuple the fields are validated one by one, each
+// at its offset, as in every version before the one-call form.
+TEST(UleDerive, MoreFieldsThanOneCallTakesAreValidatedOneByOne) {
+  std::string fields;
+  for (std::size_t i = 0; i <= kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
+  const TokenStream out = derive_impl(parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "}"));
+  const std::string text = to_string(out);
+  EXPECT_EQ(text.find("__derive"), std::string::npos) << text;
+  const std::string last = std::to_string(kMaxSizedFields);
+  const std::string prev = std::to_string(kMaxSizedFields - 1);
+  const std::vector<std::string> pieces = {
+      "for chunk in bytes.chunks_exact(SIZE)",
+      "<u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?",
+      "<u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_" + prev + " .. OFFSET_" + prev + " + SIZE_" +
+          last + "])?",
+      "debug_assert_eq!(OFFSET_" + last + ", SIZE)"};
+  for (const std::string& piece : pieces) {
+    const std::string printed = to_string(lex_ok(piece));
+    EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+  }
+  // One field fewer still takes the one call.
+  fields = fields.substr(0, fields.rfind("f" + last));
+  EXPECT_NE(to_string(derive_impl(parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "}")))
+                .find(to_string(lex_ok("tessera::__derive::validate_ule"))),
+            std::string::npos);
+}
+
 TEST(UleDerive, SpansOfGeneratedTokens) {
   const SpannedItem spanned("#[repr(transparent)] struct Id(pub u8);");
   const TokenStream out = derive_impl(spanned.item);
-  // `unsafe impl tessera :: ule :: ULE for Id {`: fixed tokens at the call
-  // site, the name copied with its own span.
-  ASSERT_GE(out.size(), 11u);
+  // `#[automatically_derived] unsafe impl tessera :: ule :: ULE for Id {`:
+  // fixed tokens at the call site, the name copied with its own span.
+  ASSERT_GE(out.size(), 13u);
   EXPECT_EQ(out[0].span, kCallSite);
-  EXPECT_TRUE(out[10].is_ident("Id"));
-  EXPECT_EQ(out[10].span, spanned.span_of("Id").first);
+  EXPECT_TRUE(out[12].is_ident("Id"));
+  EXPECT_EQ(out[12].span, spanned.span_of("Id").first);
 }
 
 TEST(UleDerive, WhereClauseAloneIsAccepted) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/quote.h"
@@ -100,32 +101,23 @@ TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
   EXPECT_TOKENS(unsized.varule_ty(), "tessera::ule::MultiFieldsULE");
   EXPECT_TOKENS(unsized.varule_accessor(), "unsized_fields");
   EXPECT_TOKENS(unsized.encode_len(), R"(
-      tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[
-          <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
-          <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
-      ])
+      tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
   )");
   EXPECT_TOKENS(unsized.encode_write({make_ident("out")}), R"(
-      let lengths = [
-          <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, ),
-          <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.data, )
-      ];
-      let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, out);
-      unsafe {
-          multi.set_field_at::<str, str>(0usize, &*self.name);
-          multi.set_field_at::<tessera::TesseraSlice<u16>, tessera::TesseraSlice<u16>>(1usize, &*self.data);
-      }
+      tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
   )");
   std::optional<TokenStream> getters = unsized.maybe_multi_getters();
   ASSERT_TRUE(getters.has_value());
   EXPECT_TOKENS(*getters, R"(
       #[doc = "Access the VarULE type behind the unsized `name` field"]
+      #[inline]
       pub fn name<'a>(&'a self) -> &'a str {
           unsafe {
               self.unsized_fields.get_field::<str>(0usize)
           }
       }
       #[doc = "Access the VarULE type behind the unsized `data` field"]
+      #[inline]
       pub fn data<'a>(&'a self) -> &'a tessera::TesseraSlice<u16> {
           unsafe {
               self.unsized_fields.get_field::<tessera::TesseraSlice<u16>>(1usize)
@@ -135,14 +127,7 @@ TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
   std::optional<TokenStream> validator = unsized.varule_validator();
   ASSERT_TRUE(validator.has_value());
   EXPECT_TOKENS(*validator, R"(
-      let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
-      if multi.len() != 2usize {
-          return Err(tessera::TesseraError::parse::<Self>());
-      }
-      unsafe {
-          multi.validate_field::<str>(0usize)?;
-          multi.validate_field::<tessera::TesseraSlice<u16>>(1usize)?;
-      }
+      tessera::__derive::validate_multi::<Self, (&str, &tessera::TesseraSlice<u16>)>(last_field_bytes)?;
   )");
   EXPECT_TRUE(unsized.has_zf());
   std::vector<TokenStream> inits;
@@ -189,10 +174,12 @@ TEST(UnsizedFields, TupleTailSitsAtTheFirstUnsizedPosition) {
   ASSERT_TRUE(getters.has_value());
   EXPECT_TOKENS(*getters, R"(
       #[doc = "Access the VarULE type behind tuple struct field #1"]
+      #[inline]
       pub fn field_1<'a>(&'a self) -> &'a str {
           unsafe { self.1.get_field::<str>(0usize) }
       }
       #[doc = "Access the VarULE type behind tuple struct field #2"]
+      #[inline]
       pub fn field_2<'a>(&'a self) -> &'a [u8] {
           unsafe { self.1.get_field::<[u8]>(1usize) }
       }
@@ -215,16 +202,33 @@ TEST(UnsizedFields, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing)
   std::optional<TokenStream> validator = unsized.varule_validator();
   ASSERT_TRUE(validator.has_value());
   EXPECT_TOKENS(*validator, R"(
-      let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
-      if multi.len() != 2usize {
-          return Err(tessera::TesseraError::parse::<Self>());
-      }
-      unsafe {
-          multi.validate_field::<str>(0usize)?;
-          multi.validate_field::<[u8]>(1usize)?;
-      }
+      tessera::__derive::validate_multi::<Self, (&str, &[u8])>(last_field_bytes)?;
   )");
   EXPECT_FALSE(unsized.has_zf());
+}
+
+// Past the runtime's largest tuple, each field is validated, measured and
+// written by its position, one statement per field.
+TEST(UnsizedFields, MoreFieldsThanOneCallTakesGoOneByOne) {
+  std::string fields;
+  for (std::size_t i = 0; i <= UnsizedFields::kMaxMultiFields; ++i) fields += "f" + std::to_string(i) + ": &'a str, ";
+  UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
+  const std::string last = std::to_string(UnsizedFields::kMaxMultiFields);
+  std::optional<TokenStream> validator = unsized.varule_validator();
+  ASSERT_TRUE(validator.has_value());
+  const std::string validation = to_string(*validator);
+  const std::string written = to_string(unsized.encode_write({make_ident("out")}));
+  const std::string measured = to_string(unsized.encode_len());
+  const std::pair<const std::string*, std::string> pieces[] = {
+      {&validation, "if multi.len() != " + std::to_string(UnsizedFields::kMaxMultiFields + 1) + "usize"},
+      {&validation, "multi.validate_field::<str>(" + last + "usize)?;"},
+      {&written, "multi.set_field_at::<str, str>(" + last + "usize, &*self.f" + last + ");"},
+      {&measured, "tessera::ule::MultiFieldsULE::compute_encoded_len_for"},
+  };
+  for (const auto& [text, piece] : pieces) {
+    const std::string printed = to_string(lex_ok(piece));
+    EXPECT_NE(text->find(printed), std::string::npos) << printed << "\n" << *text;
+  }
 }
 
 TEST(UnsizedFields, EmptySetIsAnInternalError) {

@@ -3,7 +3,9 @@
 #include "src/varule/varule.h"
 
 #include <string>
+#include <vector>
 
+#include "src/ule/ule.h"
 #include "tests/cpp/spanned_item.h"
 #include "tests/cpp/test_util.h"
 
@@ -18,28 +20,19 @@ using ::tessera::testing::SpannedItem;
 // `$V` the tail check.
 constexpr const char* kOneField = R"(
     const $C: usize = 0;
+    #[automatically_derived]
     unsafe impl tessera::ule::VarULE for $N {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            if bytes.len() < $C {
-                return Err(tessera::TesseraError::parse::<Self>());
-            }
-            const ZERO: usize = 0;
-            debug_assert_eq!(ZERO, $C);
-            #[allow(clippy::indexing_slicing)]
-            let last_field_bytes = &bytes[ZERO..];
+            let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
             $V
             Ok(())
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
-                (bytes as *mut u8).wrapping_add($C),
-                bytes.len().saturating_sub($C),
-            );
-            let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
-            let metadata = (unsized_ptr as *mut [()]).len();
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+            let tail_bytes = tessera::__derive::tail_bytes(bytes, $C);
+            let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
         }
     }
 )";
@@ -83,43 +76,43 @@ TEST(VarUleDerive, SizedPrefixAndSliceTail) {
   EXPECT_TOKENS(derive_impl(item, std::nullopt), R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
         0 + ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
+    #[automatically_derived]
     unsafe impl tessera::ule::VarULE for Foo {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            if bytes.len() < __IMPL_VarULE_FOR_Foo_ULE_SIZE {
-                return Err(tessera::TesseraError::parse::<Self>());
-            }
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<u8>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            <u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?;
-            ;
-            ;
-            const SIZE_1: usize = ::core::mem::size_of::<RawBytesULE<4>>();
-            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-            #[allow(clippy::indexing_slicing)]
-            <RawBytesULE<4> as tessera::ule::ULE>::validate_byte_slice(&bytes[OFFSET_0 .. OFFSET_0 + SIZE_1])?;
-            ;
-            debug_assert_eq!(OFFSET_1, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
-            #[allow(clippy::indexing_slicing)]
-            let last_field_bytes = &bytes[OFFSET_1..];
+            let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (u8, RawBytesULE<4>)>(bytes)?;
             <[CharULE] as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
             Ok(())
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut(
-                (bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_Foo_ULE_SIZE),
-                bytes.len().saturating_sub(__IMPL_VarULE_FOR_Foo_ULE_SIZE),
-            );
-            let unsized_ptr = <[CharULE] as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
-            let metadata = (unsized_ptr as *mut [()]).len();
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
+            let tail = <[CharULE] as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
         }
     }
   )");
+}
+
+// Past the runtime's largest tuple the sized fields are validated one by one
+// after the length check, and the tail starts after the last one.
+TEST(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
+  std::string fields;
+  for (std::size_t i = 0; i <= ule::kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
+  const Item item = parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "tail: str }");
+  const std::string text = to_string(derive_impl(item, std::nullopt));
+  const std::string last = std::to_string(ule::kMaxSizedFields);
+  const std::vector<std::string> pieces = {
+      "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return Err(tessera::TesseraError::parse::<Self>()); } "
+      "const ZERO: usize = 0;",
+      "<u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?",
+      "let last_field_bytes = &bytes[OFFSET_" + last + "..]; "
+      "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?; Ok(())"};
+  for (const std::string& piece : pieces) {
+    const std::string printed = to_string(testing::lex_ok(piece));
+    EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+  }
+  EXPECT_EQ(text.find("validate_sized_prefix"), std::string::npos) << text;
 }
 
 TEST(VarUleDerive, TupleStructIsTreatedLikeANamedOne) {

@@ -11,6 +11,7 @@ pub enum Color {
 #[doc = "[`ULE`](tessera::ule::ULE) type for Color"]
 pub struct ColorULE(Color);
 
+#[automatically_derived]
 impl core::cmp::PartialEq for ColorULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
@@ -18,8 +19,10 @@ impl core::cmp::PartialEq for ColorULE {
     }
 }
 
+#[automatically_derived]
 impl core::cmp::Eq for ColorULE {}
 
+#[automatically_derived]
 impl core::cmp::PartialOrd for ColorULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
@@ -27,6 +30,7 @@ impl core::cmp::PartialOrd for ColorULE {
     }
 }
 
+#[automatically_derived]
 impl core::cmp::Ord for ColorULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
@@ -34,16 +38,15 @@ impl core::cmp::Ord for ColorULE {
     }
 }
 
+#[automatically_derived]
 unsafe impl tessera::ule::ULE for ColorULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        for byte in bytes {
-            if *byte >= 3u8 { return Err(tessera::TesseraError::parse::<Self>()) }
-        }
-        Ok(())
+        tessera::__derive::validate_below::<Self>(bytes, 3u8)
     }
 }
 
+#[automatically_derived]
 impl tessera::ule::AsULE for Color {
     type ULE = ColorULE;
     #[inline]
@@ -59,12 +62,14 @@ impl tessera::ule::AsULE for Color {
 impl Color {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
+    #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
         VARIANTS.get(usize::from(value)).copied()
     }
 }
 
+#[automatically_derived]
 impl<'a> tessera::maps::TesseraMapKV<'a> for Color {
     type Container = tessera::Tessera<'a, Color>;
     type Slice = tessera::TesseraSlice<Color>;
@@ -93,6 +98,7 @@ enum Dir {
 #[doc = "[`ULE`](tessera::ule::ULE) type for Dir"]
 struct DirULE(Dir);
 
+#[automatically_derived]
 impl core::cmp::PartialEq for DirULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
@@ -100,8 +106,10 @@ impl core::cmp::PartialEq for DirULE {
     }
 }
 
+#[automatically_derived]
 impl core::cmp::Eq for DirULE {}
 
+#[automatically_derived]
 impl core::cmp::PartialOrd for DirULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
@@ -109,6 +117,7 @@ impl core::cmp::PartialOrd for DirULE {
     }
 }
 
+#[automatically_derived]
 impl core::cmp::Ord for DirULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
@@ -116,16 +125,15 @@ impl core::cmp::Ord for DirULE {
     }
 }
 
+#[automatically_derived]
 unsafe impl tessera::ule::ULE for DirULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        for byte in bytes {
-            if *byte >= 11u8 { return Err(tessera::TesseraError::parse::<Self>()) }
-        }
-        Ok(())
+        tessera::__derive::validate_below::<Self>(bytes, 11u8)
     }
 }
 
+#[automatically_derived]
 impl tessera::ule::AsULE for Dir {
     type ULE = DirULE;
     #[inline]
@@ -141,12 +149,14 @@ impl tessera::ule::AsULE for Dir {
 impl Dir {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
+    #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         const VARIANTS: [Dir; 11usize] = [Dir::North, Dir::East, Dir::West, Dir::Up, Dir::Down, Dir::Left, Dir::Right, Dir::Front, Dir::Back, Dir::Center, Dir::South];
         VARIANTS.get(usize::from(value)).copied()
     }
 }
 
+#[automatically_derived]
 impl<'a> tessera::maps::TesseraMapKV<'a> for Dir {
     type Container = tessera::Tessera<'a, Dir>;
     type Slice = tessera::TesseraSlice<Dir>;

@@ -4,24 +4,17 @@ pub struct Span {
     len: u16,
 }
 
-const _: () = {
-    trait _Check: tessera::ule::AsULE {}
-    impl _Check for u32 {}
-};
-
-const _: () = {
-    trait _Check: tessera::ule::AsULE {}
-    impl _Check for u16 {}
-};
-
+#[automatically_derived]
 impl tessera::ule::AsULE for Span {
     type ULE = SpanULE;
+    #[inline]
     fn to_unaligned(self) -> Self::ULE {
         SpanULE {
             start: <u32 as tessera::ule::AsULE>::to_unaligned(self.start),
             len: <u16 as tessera::ule::AsULE>::to_unaligned(self.len)
         }
     }
+    #[inline]
     fn from_unaligned(unaligned: Self::ULE) -> Self {
         Self {
             start: <u32 as tessera::ule::AsULE>::from_unaligned(unaligned.start),
@@ -39,51 +32,33 @@ pub struct SpanULE {
     len: <u16 as tessera::ule::AsULE>::ULE
 }
 
+#[automatically_derived]
 unsafe impl tessera::ule::ULE for SpanULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        const SIZE: usize = ::core::mem::size_of::<SpanULE>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % SIZE != 0 {
-            return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-        }
-        #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(SIZE) {
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            <<u32 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-            ;
-            ;
-            const SIZE_1: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-            #[allow(clippy::indexing_slicing)]
-            <<u16 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
-            ;
-            debug_assert_eq!(OFFSET_1, SIZE);
-        }
-        Ok(())
+        tessera::__derive::validate_ule::<Self, (<u32 as tessera::ule::AsULE>::ULE, <u16 as tessera::ule::AsULE>::ULE)>(bytes)
     }
 }
 
 const _: () = ::core::assert!(::core::mem::size_of::<SpanULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 #[allow(clippy::derive_hash_xor_eq)]
+#[automatically_derived]
 impl core::hash::Hash for SpanULE {
+    #[inline]
     fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
         state.write(<SpanULE as tessera::ule::ULE>::as_byte_slice(&[*self]));
     }
 }
 
+#[automatically_derived]
 impl core::fmt::Debug for SpanULE {
     fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-        let this = <Span as tessera::ule::AsULE>::from_unaligned(*self);
-        <Span as core::fmt::Debug>::fmt(&this, f)
+        <Span as core::fmt::Debug>::fmt(&<Span as tessera::ule::AsULE>::from_unaligned(*self), f)
     }
 }
 
+#[automatically_derived]
 impl<'a> tessera::maps::TesseraMapKV<'a> for Span {
     type Container = tessera::Tessera<'a, Span>;
     type Slice = tessera::TesseraSlice<Span>;
@@ -94,16 +69,14 @@ impl<'a> tessera::maps::TesseraMapKV<'a> for Span {
 #[derive(Copy, Clone)]
 struct Mark(u8);
 
-const _: () = {
-    trait _Check: tessera::ule::AsULE {}
-    impl _Check for u8 {}
-};
-
+#[automatically_derived]
 impl tessera::ule::AsULE for Mark {
     type ULE = MarkULE;
+    #[inline]
     fn to_unaligned(self) -> Self::ULE {
         MarkULE(<u8 as tessera::ule::AsULE>::to_unaligned(self.0))
     }
+    #[inline]
     fn from_unaligned(unaligned: Self::ULE) -> Self {
         Self(<u8 as tessera::ule::AsULE>::from_unaligned(unaligned.0))
     }
@@ -115,26 +88,11 @@ impl tessera::ule::AsULE for Mark {
 #[allow(missing_docs)]
 struct MarkULE(<u8 as tessera::ule::AsULE>::ULE);
 
+#[automatically_derived]
 unsafe impl tessera::ule::ULE for MarkULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        const SIZE: usize = ::core::mem::size_of::<MarkULE>();
-        #[allow(clippy::modulo_one)]
-        if bytes.len() % SIZE != 0 {
-            return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-        }
-        #[allow(clippy::indexing_slicing)]
-        for chunk in bytes.chunks_exact(SIZE) {
-            const ZERO: usize = 0;
-            ;
-            const SIZE_0: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
-            const OFFSET_0: usize = ZERO + SIZE_0;
-            #[allow(clippy::indexing_slicing)]
-            <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-            ;
-            debug_assert_eq!(OFFSET_0, SIZE);
-        }
-        Ok(())
+        tessera::__derive::validate_ule::<Self, (<u8 as tessera::ule::AsULE>::ULE,)>(bytes)
     }
 }
 
@@ -152,6 +110,7 @@ enum Level {
 #[doc = "[`ULE`](tessera::ule::ULE) type for Level"]
 struct LevelULE(Level);
 
+#[automatically_derived]
 impl core::cmp::PartialEq for LevelULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
@@ -159,8 +118,10 @@ impl core::cmp::PartialEq for LevelULE {
     }
 }
 
+#[automatically_derived]
 impl core::cmp::Eq for LevelULE {}
 
+#[automatically_derived]
 impl core::hash::Hash for LevelULE {
     #[inline]
     fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {
@@ -168,16 +129,15 @@ impl core::hash::Hash for LevelULE {
     }
 }
 
+#[automatically_derived]
 unsafe impl tessera::ule::ULE for LevelULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        for byte in bytes {
-            if *byte >= 2u8 { return Err(tessera::TesseraError::parse::<Self>()) }
-        }
-        Ok(())
+        tessera::__derive::validate_below::<Self>(bytes, 2u8)
     }
 }
 
+#[automatically_derived]
 impl tessera::ule::AsULE for Level {
     type ULE = LevelULE;
     #[inline]
@@ -193,19 +153,21 @@ impl tessera::ule::AsULE for Level {
 impl Level {
     #[doc = r" Attempt to construct the value from its corresponding integer,"]
     #[doc = r" returning `None` if not possible"]
+    #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
         const VARIANTS: [Level; 2usize] = [Level::Low, Level::High];
         VARIANTS.get(usize::from(value)).copied()
     }
 }
 
+#[automatically_derived]
 impl core::fmt::Debug for LevelULE {
     fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {
-        let this = <Level as tessera::ule::AsULE>::from_unaligned(*self);
-        <Level as core::fmt::Debug>::fmt(&this, f)
+        <Level as core::fmt::Debug>::fmt(&<Level as tessera::ule::AsULE>::from_unaligned(*self), f)
     }
 }
 
+#[automatically_derived]
 impl<'a> tessera::maps::TesseraMapKV<'a> for Level {
     type Container = tessera::Tessera<'a, Level>;
     type Slice = tessera::TesseraSlice<Level>;

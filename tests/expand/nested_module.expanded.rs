@@ -6,50 +6,27 @@ pub mod outer {
         minor: u8,
     }
 
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for Code {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<Code>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<u8>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-                ;
-                ;
-                const SIZE_1: usize = ::core::mem::size_of::<u8>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                #[allow(clippy::indexing_slicing)]
-                <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
-                ;
-                debug_assert_eq!(OFFSET_1, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<Self, (u8, u8)>(bytes)
         }
     }
 
     const _: () = ::core::assert!(::core::mem::size_of::<Code>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
-    const _: () = {
-        trait _Check: tessera::ule::AsULE {}
-        impl _Check for u8 {}
-    };
-
+    #[automatically_derived]
     impl tessera::ule::AsULE for Code {
         type ULE = CodeULE;
+        #[inline]
         fn to_unaligned(self) -> Self::ULE {
             CodeULE {
                 major: <u8 as tessera::ule::AsULE>::to_unaligned(self.major),
                 minor: <u8 as tessera::ule::AsULE>::to_unaligned(self.minor)
             }
         }
+        #[inline]
         fn from_unaligned(unaligned: Self::ULE) -> Self {
             Self {
                 major: <u8 as tessera::ule::AsULE>::from_unaligned(unaligned.major),
@@ -67,51 +44,33 @@ pub mod outer {
         minor: <u8 as tessera::ule::AsULE>::ULE
     }
 
+    #[automatically_derived]
     unsafe impl tessera::ule::ULE for CodeULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            const SIZE: usize = ::core::mem::size_of::<CodeULE>();
-            #[allow(clippy::modulo_one)]
-            if bytes.len() % SIZE != 0 {
-                return Err(tessera::TesseraError::length::<Self>(bytes.len()));
-            }
-            #[allow(clippy::indexing_slicing)]
-            for chunk in bytes.chunks_exact(SIZE) {
-                const ZERO: usize = 0;
-                ;
-                const SIZE_0: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_0: usize = ZERO + SIZE_0;
-                #[allow(clippy::indexing_slicing)]
-                <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO..ZERO + SIZE_0])?;
-                ;
-                ;
-                const SIZE_1: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
-                const OFFSET_1: usize = OFFSET_0 + SIZE_1;
-                #[allow(clippy::indexing_slicing)]
-                <<u8 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_0..OFFSET_0 + SIZE_1])?;
-                ;
-                debug_assert_eq!(OFFSET_1, SIZE);
-            }
-            Ok(())
+            tessera::__derive::validate_ule::<Self, (<u8 as tessera::ule::AsULE>::ULE, <u8 as tessera::ule::AsULE>::ULE)>(bytes)
         }
     }
 
     const _: () = ::core::assert!(::core::mem::size_of::<CodeULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
+    #[automatically_derived]
     impl core::cmp::PartialOrd for CodeULE {
+        #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
             Some(self.cmp(other))
         }
     }
 
+    #[automatically_derived]
     impl core::cmp::Ord for CodeULE {
+        #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            let this = <Code as tessera::ule::AsULE>::from_unaligned(*self);
-            let other = <Code as tessera::ule::AsULE>::from_unaligned(*other);
-            <Code as core::cmp::Ord>::cmp(&this, &other)
+            tessera::__derive::cmp_as::<Code>(*self, *other)
         }
     }
 
+    #[automatically_derived]
     impl<'a> tessera::maps::TesseraMapKV<'a> for Code {
         type Container = tessera::Tessera<'a, Code>;
         type Slice = tessera::TesseraSlice<Code>;
@@ -126,25 +85,19 @@ pub mod outer {
 
         const __IMPL_VarULE_FOR_Text_ULE_SIZE: usize = 0;
 
+        #[automatically_derived]
         unsafe impl tessera::ule::VarULE for Text {
             #[inline]
             fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-                if bytes.len() < __IMPL_VarULE_FOR_Text_ULE_SIZE {
-                    return Err(tessera::TesseraError::parse::<Self>());
-                }
-                const ZERO: usize = 0;
-                debug_assert_eq!(ZERO, __IMPL_VarULE_FOR_Text_ULE_SIZE);
-                #[allow(clippy::indexing_slicing)]
-                let last_field_bytes = &bytes[ZERO..];
+                let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
                 <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
                 Ok(())
             }
             #[inline]
             fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-                let unsized_bytes = ::core::ptr::slice_from_raw_parts_mut((bytes as *mut u8).wrapping_add(__IMPL_VarULE_FOR_Text_ULE_SIZE), bytes.len().saturating_sub(__IMPL_VarULE_FOR_Text_ULE_SIZE),);
-                let unsized_ptr = <str as tessera::ule::VarULE>::cast_byte_ptr(unsized_bytes);
-                let metadata = (unsized_ptr as *mut [()]).len();
-                ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, metadata) as *mut Self
+                let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Text_ULE_SIZE);
+                let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+                ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
             }
         }
 

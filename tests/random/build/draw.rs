@@ -275,12 +275,22 @@ impl<'r> Drawer<'r> {
         }
     }
 
+    /// A field count in `lo..=hi`, or now and then one of 13 to 15: more
+    /// sized fields than the generated code validates in one call, so that
+    /// its field-by-field form is tested too.
+    fn field_count(&mut self, lo: usize, hi: usize) -> usize {
+        match self.rng.chance(4) {
+            true => self.rng.range(13, 15),
+            false => self.rng.range(lo, hi),
+        }
+    }
+
     fn draw_ule_struct(&mut self, n: usize) {
         let name = format!("Us{n}");
         let ule = self.companion_name(&name);
         let vis = self.vis();
         let tuple = self.rng.chance(40);
-        let count = self.rng.range(1, 6);
+        let count = self.field_count(1, 6);
         let names = self.field_names(count, tuple);
         let mut fields: Vec<Field<Fixed>> = names
             .into_iter()
@@ -395,7 +405,7 @@ impl<'r> Drawer<'r> {
     fn draw_packed_ule(&mut self, n: usize) {
         let name = format!("Pk{n}");
         let tuple = self.rng.chance(40);
-        let count = self.rng.range(1, 6);
+        let count = self.field_count(1, 6);
         let names = self.field_names(count, tuple);
         let mut fields: Vec<Field<Raw>> = names
             .into_iter()
@@ -432,7 +442,7 @@ impl<'r> Drawer<'r> {
     fn draw_packed_var(&mut self, n: usize) {
         let name = format!("Pv{n}");
         let tuple = self.rng.chance(40);
-        let count = self.rng.range(0, 4);
+        let count = self.field_count(0, 4);
         let mut names = self.field_names(count + 1, tuple);
         let tail_name = names.pop().expect("one name per field");
         let fields = names
@@ -465,8 +475,12 @@ impl<'r> Drawer<'r> {
         let ule = self.companion_name(&name);
         let vis = self.vis();
         let tuple = self.rng.chance(35);
-        let unsized_count = self.rng.weighted(&[0, 45, 30, 15, 10]);
-        let sized_count = self.rng.range(0, 4);
+        let unsized_count = match self.rng.chance(4) {
+            // More than the generated code validates and writes in one call.
+            true => self.rng.range(9, 11),
+            false => self.rng.weighted(&[0, 45, 30, 15, 10]),
+        };
+        let sized_count = self.field_count(0, 4);
         let mut kinds: Vec<bool> = (0..unsized_count)
             .map(|_| true)
             .chain((0..sized_count).map(|_| false))
