@@ -16,13 +16,14 @@ import analysis  # noqa: E402
 import clean_build  # noqa: E402
 import core  # noqa: E402
 import expansion  # noqa: E402
+import instructions  # noqa: E402
 import machine  # noqa: E402
 import probe  # noqa: E402
 import report  # noqa: E402
 import runtime  # noqa: E402
 from common import REPO, load_average, log  # noqa: E402
 
-SECTIONS = ("core", "runtime", "expansion", "probe", "clean", "analysis")
+SECTIONS = ("core", "runtime", "instructions", "expansion", "probe", "clean", "analysis")
 
 
 def main():
@@ -37,6 +38,10 @@ def main():
     p.add_argument("--sections", default=",".join(SECTIONS), help="comma-separated subset of " + ",".join(SECTIONS))
     p.add_argument("--scratch", default=os.path.join(REPO, "build-bench-scratch"),
                    help="where the generated projects and target directories go (git-ignored)")
+    p.add_argument("--instr-items", type=int, default=50,
+                   help="items per crate of the instruction counts (default 50)")
+    p.add_argument("--instr-jobs", type=int, default=max(1, min(12, (os.cpu_count() or 2) // 2)),
+                   help="crates whose instructions are counted side by side (default: half the cores, at most 12)")
     p.add_argument("--elements", type=int, default=1_000_000, help="elements of the run-time containers")
     p.add_argument("--out", default=os.path.join(REPO, "bench", "RESULTS.md"))
     p.add_argument("--render-only", action="store_true", help="rewrite RESULTS.md from the last results.json")
@@ -79,6 +84,9 @@ def measure(args, raw):
     if "runtime" in sections:
         note_load("runtime")
         results["runtime"] = runtime.measure(args.scratch, args.elements, 21)
+    if "instructions" in sections:
+        note_load("instructions")
+        results["instructions"] = instructions.measure(args.scratch, args.instr_items, args.instr_jobs)
     if "expansion" in sections:
         sizes = [int(s) for s in args.sizes.split(",")]
         note_load("expansion")

@@ -130,33 +130,35 @@ ZEROCOPY_PRELUDE = "#![allow(dead_code, unused_imports, clippy::all)]\nuse zeroc
 BYTECHECK_PRELUDE = "#![allow(dead_code, unused_imports, clippy::all)]\nuse bytecheck::CheckBytes;\n"
 
 
-def crate_source(variant, n):
-    """The lib.rs of one expansion-cost crate. `pasted` is filled in from tessera-expand by the caller."""
+def crate_source(variant, n, numbers=None):
+    """The lib.rs of one expansion-cost crate: items 0..n, or the given item
+    numbers. `pasted` is filled in from tessera-expand by the caller."""
+    numbers = list(range(n)) if numbers is None else numbers
     out = []
     if variant == "ours":
         out.append(TESSERA_PRELUDE)
-        out += [ours(i) for i in range(n)]
+        out += [ours(i) for i in numbers]
     elif variant == "bridge":
         out.append(TESSERA_PRELUDE)
-        out += [ours(i, prefix="tessera_bridge::") for i in range(n)]
+        out += [ours(i, prefix="tessera_bridge::") for i in numbers]
     elif variant == "plain":
         out.append(TESSERA_PRELUDE)
-        out += [plain(i) for i in range(n)]
+        out += [plain(i) for i in numbers]
     elif variant in ("serde", "serde_plain"):
         out.append(SERDE_PRELUDE)
-        for i in range(n):
+        for i in numbers:
             derives, rest = serde_item(i)
             extra = "Serialize, " if variant == "serde" else ""
             out.append("#[derive(%s%s)]\n%s\n" % (extra, derives, rest))
     elif variant in ("zerocopy", "zerocopy_plain"):
         out.append(ZEROCOPY_PRELUDE)
-        for i in range(n):
+        for i in numbers:
             zc, derives, rest = zerocopy_item(i)
             extra = zc + ", " if variant == "zerocopy" else ""
             out.append("#[derive(%s%s)]\n%s\n" % (extra, derives, rest))
     elif variant in ("bytecheck", "bytecheck_plain"):
         out.append(BYTECHECK_PRELUDE)
-        for i in range(n):
+        for i in numbers:
             derives, rest = bytecheck_item(i)
             extra = "CheckBytes, " if variant == "bytecheck" else ""
             out.append("#[derive(%s%s)]\n%s\n" % (extra, derives, rest))

@@ -3,6 +3,7 @@ measured sample or a median, minimum, maximum or ratio computed from them."""
 
 import statistics
 
+import instructions
 import probe
 from common import summary
 
@@ -294,8 +295,40 @@ def analysis_section(r):
     return lines + [""]
 
 
+INSTR_PEERS = ("serde", "zerocopy", "bytecheck")
+
+
+def instructions_section(r):
+    res = r["instructions"]
+    lines = ["## Instructions rustc spends on the generated code", "",
+             "Crates of N = %d items of one kind, and of the five kinds mixed, with the macro and without it; the "
+             "rustc command of the crate under valgrind (cachegrind, instruction counts only), dependencies "
+             "already built, `CARGO_INCREMENTAL=0`. Per item: (with macro - without) / N, M instructions. "
+             "Ours includes running the macro; the peers' items are those of the expansion section." % res["n"], ""]
+    for mode, title in (("check", "`cargo check`"), ("build", "`cargo build` (dev)")):
+        lines += ["%s, M instructions per item:" % title, "",
+                  "| kind | ours | serde | zerocopy | bytecheck | ours / serde |", "|---|---|---|---|---|---|"]
+        for g in instructions.GROUPS:
+            ours = instructions.per_item(res, g, "ours", mode)
+            peers = [instructions.per_item(res, g, p, mode) for p in INSTR_PEERS]
+            lines.append("| %s | %.2f | %s | %.2f× |" % (g, ours, " | ".join("%.2f" % x for x in peers),
+                                                         ours / peers[0]))
+        lines.append("")
+    return lines
+
+
 def targets_section(r):
     lines = ["## Targets", "", "| target | measured | |", "|---|---|---|"]
+    if "instructions" in r:
+        res = r["instructions"]
+        for mode, limit in (("check", 1.5), ("build", 2.0)):
+            rate = instructions.per_item(res, "mix", "ours", mode) / instructions.per_item(res, "mix", "serde", mode)
+            lines.append("| generated code, %s, per item (mix) <= %.1f× serde | %.2f× | %s |" % (
+                mode, limit, rate, verdict(rate <= limit)))
+        rate = instructions.per_item(res, "mix", "ours", "check") / instructions.per_item(res, "mix", "zerocopy",
+                                                                                         "check")
+        lines.append("| goal: generated code, check, per item (mix) <= zerocopy | %.2f× | %s |" % (
+            rate, verdict(rate <= 1.0)))
     if "clean" in r:
         rows = build_rows(r)
         peer = fastest_peer(rows, "dev", "2")
@@ -330,7 +363,8 @@ def render(r):
              "Ratios are computed per repetition and summarised like the times.", ""]
     lines += machine_section(r)
     lines += targets_section(r)
-    for key, section in (("clean", clean_section), ("expansion", expansion_section), ("probe", probe.render),
+    for key, section in (("clean", clean_section), ("instructions", instructions_section),
+                         ("expansion", expansion_section), ("probe", probe.render),
                          ("core", core_section),
                          ("runtime", runtime_section), ("analysis", analysis_section)):
         if key in r:
