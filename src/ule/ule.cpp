@@ -26,8 +26,47 @@ std::optional<Error> check_item(const Item& item) {
   return std::nullopt;
 }
 
-TokenStream zst_check(const Ident& name) {
-  // A zero-sized type would divide by its size: refused at compile time.
+// Whether `ty` is one of the primitive types the runtime implements `trait`
+// for, so that its check could never fail (a check only places an error).
+bool runtime_implements(const TokenStream& ty, FieldTrait trait) {
+  if (ty.size() != 1) return false;
+  static constexpr std::string_view kAsULE[] = {"u8",  "i8",  "bool", "u16",  "i16", "u32", "i32",
+                                                "u64", "i64", "u128", "i128", "f32", "f64", "char"};
+  static constexpr std::string_view kULE[] = {"u8", "i8", "bool"};
+  static constexpr std::string_view kVarULE[] = {"str"};
+  const auto in = [&ty](const auto& names) {
+    for (std::string_view name : names)
+      if (ty[0].is_ident(name)) return true;
+    return false;
+  };
+  switch (trait) {
+    case FieldTrait::AsULE:
+      return in(kAsULE);
+    case FieldTrait::ULE:
+      return in(kULE);
+    case FieldTrait::VarULE:
+      return in(kVarULE);
+  }
+  return false;
+}
+
+// Whether the field is known to take at least one byte: a primitive ULE type,
+// or the ULE form of a primitive (`<u32 as tessera::ule::AsULE>::ULE`, as in
+// a #[make_ule] companion). A struct with such a field is not zero-sized.
+bool takes_a_byte(const FieldInfo& field) {
+  const TokenStream& ty = field.field->ty.tokens;
+  if (runtime_implements(ty, FieldTrait::ULE)) return true;
+  if (ty.size() < 2 || !ty[0].is_punct('<')) return false;
+  const TokenStream primitive{ty[1]};
+  static const Template form("<#ty as tessera::ule::AsULE>::ULE");
+  return runtime_implements(primitive, FieldTrait::AsULE) && tokens_equal(ty, form.expand({{"ty", primitive}}));
+}
+
+// A zero-sized type would divide by its size: refused at compile time, unless
+// a field is known to take a byte (the check costs rustc as much as a method).
+TokenStream zst_check(const Ident& name, const std::vector<FieldInfo>& fields) {
+  for (const FieldInfo& field : fields)
+    if (takes_a_byte(field)) return {};
   static const Template tpl(R"(
       const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
@@ -88,10 +127,10 @@ TokenStream derive_impl(const Item& item) {
   if (std::optional<Error> error = check_item(item)) return to_compile_error(*error);
   const std::vector<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
   if (std::optional<TokenStream> tys = sized_fields_tuple(fields)) {
-    return concat(ule_impl(item.name, *tys), zst_check(item.name));
+    return concat(ule_impl(item.name, *tys), zst_check(item.name, fields));
   }
   auto [validators, remaining_offset] = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
-  return concat(ule_impl_by_field(item.name, validators, remaining_offset), zst_check(item.name));
+  return concat(ule_impl_by_field(item.name, validators, remaining_offset), zst_check(item.name, fields));
 }
 
 std::optional<TokenStream> sized_fields_tuple(const std::vector<FieldInfo>& fields) {
@@ -140,30 +179,6 @@ bool never_as_ule(const Type& ty) {
     default:
       return false;
   }
-}
-
-// Whether `ty` is one of the primitive types the runtime implements `trait`
-// for, so that its check could never fail (a check only places an error).
-bool runtime_implements(const TokenStream& ty, FieldTrait trait) {
-  if (ty.size() != 1) return false;
-  static constexpr std::string_view kAsULE[] = {"u8",  "i8",  "bool", "u16",  "i16", "u32", "i32",
-                                                "u64", "i64", "u128", "i128", "f32", "f64", "char"};
-  static constexpr std::string_view kULE[] = {"u8", "i8", "bool"};
-  static constexpr std::string_view kVarULE[] = {"str"};
-  const auto in = [&ty](const auto& names) {
-    for (std::string_view name : names)
-      if (ty[0].is_ident(name)) return true;
-    return false;
-  };
-  switch (trait) {
-    case FieldTrait::AsULE:
-      return in(kAsULE);
-    case FieldTrait::ULE:
-      return in(kULE);
-    case FieldTrait::VarULE:
-      return in(kVarULE);
-  }
-  return false;
 }
 
 TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStream& generics) {

@@ -175,7 +175,6 @@ std::string named_struct(bool ord, bool hash) {
             >(bytes)
         }
     }
-    const _: () = ::core::assert!(::core::mem::size_of::<FooULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Foo", "FooULE", ord, hash);
 }
@@ -209,7 +208,6 @@ std::string tuple_struct(bool ord, bool hash) {
             >(bytes)
         }
     }
-    const _: () = ::core::assert!(::core::mem::size_of::<PairULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Pair", "PairULE", ord, hash);
 }
@@ -240,7 +238,6 @@ std::string one_field_struct(bool ord, bool hash) {
             tessera::__derive::validate_ule::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)
         }
     }
-    const _: () = ::core::assert!(::core::mem::size_of::<IdULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )",
                        "Id", "IdULE", ord, hash);
 }

@@ -27,8 +27,38 @@ TEST(UleDerive, NamedStruct) {
             tessera::__derive::validate_ule::<Self, (u8, RawBytesULE<2>, [CharULE; 3])>(bytes)
         }
     }
-    const _: () = ::core::assert!(::core::mem::size_of::<Foo>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )");
+}
+
+// A struct with no field known to take a byte gets the compile-time check
+// that it is not zero-sized; a `u8`, `i8` or `bool` field, or the ULE form of
+// a primitive (a #[make_ule] companion's field), makes it unnecessary.
+TEST(UleDerive, ZeroSizedCheckUnlessAFieldTakesAByte) {
+  const char* check = R"(
+    const _: () = ::core::assert!(::core::mem::size_of::<Foo>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
+  )";
+  struct Case {
+    const char* fields;
+    bool checked;
+  };
+  const Case cases[] = {
+      {"a: RawBytesULE<0>, b: [u8; 0]", true},
+      {"a: Date", true},
+      {"a: r#u8", true},
+      {"a: <Date as tessera::ule::AsULE>::ULE", true},
+      {"a: <u32 as other::AsULE>::ULE", true},
+      {"a: [u8; 0], b: bool", false},
+      {"a: i8", false},
+      {"a: Date, b: <u32 as tessera::ule::AsULE>::ULE", false},
+      {"a: <char as tessera::ule::AsULE>::ULE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const TokenStream out =
+        derive_impl(parse_item_ok(std::string("#[repr(C, packed)] struct Foo { ") + c.fields + " }"));
+    const std::string text = to_string(out);
+    EXPECT_EQ(text.find(to_string(lex_ok(check))) != std::string::npos, c.checked) << text;
+  }
 }
 
 TEST(UleDerive, TupleStructValidatesLikeANamedOne) {
@@ -45,7 +75,6 @@ TEST(UleDerive, TupleStructValidatesLikeANamedOne) {
             tessera::__derive::validate_ule::<Self, (u8,)>(bytes)
         }
     }
-    const _: () = ::core::assert!(::core::mem::size_of::<Id>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
   )");
 }
 

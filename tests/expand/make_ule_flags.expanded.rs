@@ -40,8 +40,6 @@ unsafe impl tessera::ule::ULE for SpanULE {
     }
 }
 
-const _: () = ::core::assert!(::core::mem::size_of::<SpanULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
-
 #[allow(clippy::derive_hash_xor_eq)]
 #[automatically_derived]
 impl core::hash::Hash for SpanULE {
@@ -95,8 +93,6 @@ unsafe impl tessera::ule::ULE for MarkULE {
         tessera::__derive::validate_ule::<Self, (<u8 as tessera::ule::AsULE>::ULE,)>(bytes)
     }
 }
-
-const _: () = ::core::assert!(::core::mem::size_of::<MarkULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 #[derive(Copy, Clone, Debug)]
 #[repr(u8)]

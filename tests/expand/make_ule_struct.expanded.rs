@@ -40,8 +40,6 @@ unsafe impl tessera::ule::ULE for PointULE {
     }
 }
 
-const _: () = ::core::assert!(::core::mem::size_of::<PointULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
-
 #[automatically_derived]
 impl core::cmp::PartialOrd for PointULE {
     #[inline]
@@ -95,8 +93,6 @@ unsafe impl tessera::ule::ULE for PairULE {
         tessera::__derive::validate_ule::<Self, (<u8 as tessera::ule::AsULE>::ULE, <char as tessera::ule::AsULE>::ULE)>(bytes)
     }
 }
-
-const _: () = ::core::assert!(::core::mem::size_of::<PairULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 #[automatically_derived]
 impl core::cmp::PartialOrd for PairULE {
@@ -160,8 +156,6 @@ unsafe impl tessera::ule::ULE for UnitULE {
         tessera::__derive::validate_ule::<Self, (<u16 as tessera::ule::AsULE>::ULE,)>(bytes)
     }
 }
-
-const _: () = ::core::assert!(::core::mem::size_of::<UnitULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
 #[automatically_derived]
 impl core::cmp::PartialOrd for UnitULE {

@@ -14,8 +14,6 @@ pub mod outer {
         }
     }
 
-    const _: () = ::core::assert!(::core::mem::size_of::<Code>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
-
     #[automatically_derived]
     impl tessera::ule::AsULE for Code {
         type ULE = CodeULE;
@@ -51,8 +49,6 @@ pub mod outer {
             tessera::__derive::validate_ule::<Self, (<u8 as tessera::ule::AsULE>::ULE, <u8 as tessera::ule::AsULE>::ULE)>(bytes)
         }
     }
-
-    const _: () = ::core::assert!(::core::mem::size_of::<CodeULE>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
 
     #[automatically_derived]
     impl core::cmp::PartialOrd for CodeULE {

@@ -16,8 +16,6 @@ unsafe impl tessera::ule::ULE for Packed {
     }
 }
 
-const _: () = ::core::assert!(::core::mem::size_of::<Packed>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
-
 #[derive(Copy, Clone)]
 #[repr(packed, C)]
 struct Pair(u8, tessera::ule::CharULE);
@@ -30,8 +28,6 @@ unsafe impl tessera::ule::ULE for Pair {
     }
 }
 
-const _: () = ::core::assert!(::core::mem::size_of::<Pair>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
-
 #[derive(Copy, Clone)]
 #[repr(transparent)]
 pub(crate) struct Wrapper(bool);
@@ -43,5 +39,3 @@ unsafe impl tessera::ule::ULE for Wrapper {
         tessera::__derive::validate_ule::<Self, (bool,)>(bytes)
     }
 }
-
-const _: () = ::core::assert!(::core::mem::size_of::<Wrapper>() != 0, "derive(ULE) must be applied to a struct that is not zero-sized");
