@@ -112,6 +112,14 @@ pub fn validate_below<S: ?Sized>(bytes: &[u8], bound: u8) -> Result<(), TesseraE
     }
 }
 
+/// `new_from_u8` of a `#[make_ule]` enum: the variant whose discriminant is
+/// `value`, from the variants in discriminant order (no byte is
+/// reinterpreted).
+#[inline]
+pub fn variant_at<T: Copy>(variants: &[T], value: u8) -> Option<T> {
+    variants.get(usize::from(value)).copied()
+}
+
 /// The first half of `VarULE::validate_byte_slice` of a struct `S` whose
 /// sized fields are `F`: refuses input shorter than them (the parse error
 /// for `S`), validates them and returns the tail's bytes.

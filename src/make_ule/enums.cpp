@@ -112,10 +112,9 @@ TokenStream new_from_u8_body(const Ident& name, const std::vector<const Variant*
   variants.reserve(order.size());
   for (const Variant* variant : order) variants.push_back(path.expand({{"name", name}, {"variant", variant->name}}));
   static const Template tpl(R"(
-    const VARIANTS: [#name; #count] = [#variants];
-    VARIANTS.get(usize::from(value)).copied()
+    tessera::__derive::variant_at(&[#variants], value)
   )");
-  return tpl.expand({{"name", name}, {"count", lit_usize(order.size())}, {"variants", join(variants, ',')}});
+  return tpl.expand({{"variants", join(variants, ',')}});
 }
 
 // The companion compares, orders and hashes by the discriminant byte of the

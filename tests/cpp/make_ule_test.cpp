@@ -321,8 +321,7 @@ std::string enum_output(bool ord, bool hash) {
         #[doc = r" returning `None` if not possible"]
         #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
-            VARIANTS.get(usize::from(value)).copied()
+            tessera::__derive::variant_at(&[Color::Red, Color::Green, Color::Blue], value)
         }
     }
   )";
@@ -589,9 +588,8 @@ TEST(MakeUle, EnumFillingEveryByte) {
         #[doc = r" returning `None` if not possible"]
         #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            const VARIANTS: [Byte; 256usize] = [)" +
-                         by_discriminant + R"(];
-            VARIANTS.get(usize::from(value)).copied()
+            tessera::__derive::variant_at(&[)" +
+                         by_discriminant + R"(], value)
         }
     }
   )");

@@ -64,8 +64,7 @@ impl Color {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        const VARIANTS: [Color; 3usize] = [Color::Red, Color::Green, Color::Blue];
-        VARIANTS.get(usize::from(value)).copied()
+        tessera::__derive::variant_at(&[Color::Red, Color::Green, Color::Blue], value)
     }
 }
 
@@ -151,8 +150,7 @@ impl Dir {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        const VARIANTS: [Dir; 11usize] = [Dir::North, Dir::East, Dir::West, Dir::Up, Dir::Down, Dir::Left, Dir::Right, Dir::Front, Dir::Back, Dir::Center, Dir::South];
-        VARIANTS.get(usize::from(value)).copied()
+        tessera::__derive::variant_at(&[Dir::North, Dir::East, Dir::West, Dir::Up, Dir::Down, Dir::Left, Dir::Right, Dir::Front, Dir::Back, Dir::Center, Dir::South], value)
     }
 }
 

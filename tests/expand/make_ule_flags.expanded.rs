@@ -151,8 +151,7 @@ impl Level {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        const VARIANTS: [Level; 2usize] = [Level::Low, Level::High];
-        VARIANTS.get(usize::from(value)).copied()
+        tessera::__derive::variant_at(&[Level::Low, Level::High], value)
     }
 }
 
