@@ -135,6 +135,16 @@ pub fn validate_sized_prefix<S: ?Sized, F: SizedFields>(
     Ok(tail)
 }
 
+/// `VarULE::validate_byte_slice` of a struct `S` whose sized fields are `F`
+/// and whose tail is a `T`: the sized fields as in
+/// [`validate_sized_prefix`], then the tail with its own validation.
+#[inline]
+pub fn validate_var<S: ?Sized, F: SizedFields, T: VarULE + ?Sized>(
+    bytes: &[u8],
+) -> Result<(), TesseraError> {
+    T::validate_byte_slice(validate_sized_prefix::<S, F>(bytes)?)
+}
+
 /// The bytes of a struct's tail, which starts `offset` bytes into `bytes`,
 /// made from pointers only (nothing is read, no reference is made).
 #[inline]
@@ -159,14 +169,21 @@ pub fn encoded_len(sized: usize, tail: usize) -> usize {
     }
 }
 
-/// Writes the sized fields at the front of `dst` and returns the rest, for
-/// the tail.
+/// The start of `encode_var_ule_write` of `value` as a `T`: checks (in
+/// debug builds) that `dst` is as long as `value.encode_var_ule_len()`,
+/// writes the sized fields at its front and returns the rest, for the tail.
 ///
 /// # Panics
 ///
 /// If `dst` is shorter than the sized fields.
 #[inline]
-pub fn write_sized_prefix<F: SizedFields>(dst: &mut [u8], fields: F) -> &mut [u8] {
+pub fn write_sized_prefix<'d, T, E, F>(value: &E, dst: &'d mut [u8], fields: F) -> &'d mut [u8]
+where
+    T: VarULE + ?Sized,
+    E: EncodeAsVarULE<T> + ?Sized,
+    F: SizedFields,
+{
+    debug_check_len::<T, E>(value, dst);
     let (sized, tail) = dst.split_at_mut(F::SIZE);
     fields.write(sized);
     tail
@@ -269,6 +286,15 @@ unsized_fields!(8; A EA 0, B EB 1, C EC 2, D ED 3, E EE 4, F EF 5, G EG 6, H EH 
 #[inline]
 pub fn validate_multi<S: ?Sized, U: UnsizedFields>(tail: &[u8]) -> Result<(), TesseraError> {
     U::validate::<S>(MultiFieldsULE::parse_byte_slice(tail)?)
+}
+
+/// `VarULE::validate_byte_slice` of a struct `S` whose sized fields are `F`
+/// and whose unsized fields `U` share one [`MultiFieldsULE`] tail.
+#[inline]
+pub fn validate_var_multi<S: ?Sized, F: SizedFields, U: UnsizedFields>(
+    bytes: &[u8],
+) -> Result<(), TesseraError> {
+    validate_multi::<S, U>(validate_sized_prefix::<S, F>(bytes)?)
 }
 
 /// The encoded length of the `MultiFieldsULE` of unsized fields `U` holding

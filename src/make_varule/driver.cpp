@@ -230,7 +230,7 @@ TokenStream make_varule_impl(Ident ule_name, Item input) {
   Result<Item> companion = make_companion(input, ule_name, sized, unsized);
   if (!companion) return to_compile_error(companion.error());
 
-  TokenStream varule_impl = varule::derive_impl(companion.value(), unsized.varule_validator());
+  TokenStream varule_impl = varule::derive_impl(companion.value(), unsized.varule_validator(), unsized.multi_tys());
   TokenStream encode_impls = make_encode_impl(sized, unsized, name, ule_name, lt_params_for(lt));
   TokenStream conversion_impl = make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span);
   OptionalImpls optional = make_optional_impls(name, ule_name, flags.value());

@@ -4,14 +4,10 @@
 #include "src/make_varule/impls.h"
 #include "src/ule/ule.h"
 #include "src/utils/offsets.h"
+#include "src/varule/varule.h"
 
 namespace tessera::make_varule {
 namespace {
-
-TokenStream ule_size_term(const FieldInfo& field) {
-  static const Template tpl("::core::mem::size_of::<<#ty as tessera::ule::AsULE>::ULE>()");
-  return tpl.expand({{"ty", field.field->ty}});
-}
 
 // Writes one sized field into its own range of `dst`.
 TokenStream field_write(const FieldInfo& field, const Ident& prev_offset, const Ident& size) {
@@ -27,39 +23,40 @@ TokenStream field_write(const FieldInfo& field, const Ident& prev_offset, const 
       {{"prev_offset", prev_offset}, {"size", size}, {"accessor", field.accessor}, {"ty", field.field->ty}});
 }
 
-// Writes the sized fields at the front of `dst` and binds the rest to `out`.
-TokenStream sized_prefix_write(const std::vector<FieldInfo>& sized) {
+// Checks dst's length (debug builds), writes the sized fields at its front
+// and binds the rest to `out`.
+TokenStream sized_prefix_write(const std::vector<FieldInfo>& sized, const Ident& ule_name) {
   if (sized.size() <= ule::kMaxSizedFields) {
     static const Template value_tpl("tessera::ule::AsULE::to_unaligned(self.#accessor)");
     std::vector<TokenStream> values;
     for (const FieldInfo& field : sized) values.push_back(value_tpl.expand({{"accessor", field.accessor}}));
     static const Template tpl(R"(
-        let out = tessera::__derive::write_sized_prefix(dst, (#values));
+        let out = tessera::__derive::write_sized_prefix::<#ule_name, _, _>(self, dst, (#values));
     )");
-    return tpl.expand({{"values", tuple_elems(values)}});
+    return tpl.expand({{"ule_name", ule_name}, {"values", tuple_elems(values)}});
   }
   // More sized fields than the runtime's tuples hold: field by field.
   auto [field_writes, tail_offset] = generate_per_field_offsets(sized, true, field_write);
   static const Template tpl(R"(
+      tessera::__derive::debug_check_len::<#ule_name, Self>(self, dst);
       #field_writes
       #[allow(clippy::indexing_slicing)]
       let out = &mut dst[#tail_offset..];
   )");
-  return tpl.expand({{"field_writes", field_writes}, {"tail_offset", tail_offset}});
+  return tpl.expand({{"ule_name", ule_name}, {"field_writes", field_writes}, {"tail_offset", tail_offset}});
 }
 
 }  // namespace
 
 TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
                              const Ident& ule_name, const TokenStream& lt_params) {
-  std::vector<TokenStream> lengths;
-  for (const FieldInfo& field : sized) lengths.push_back(ule_size_term(field));
-  TokenStream sized_write = sized_prefix_write(sized);
+  TokenStream sized_write = sized_prefix_write(sized, ule_name);
 
   // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
   // hands the callback one slice, written by it into a new box. The sized
-  // fields' lengths are constants whose sum is bounded by the companion's
-  // size; only adding the tail's run-time length can overflow.
+  // fields' total is the constant beside the companion's VarULE impl, bounded
+  // by the companion's size; only adding the tail's run-time length can
+  // overflow.
   static const Template tpl(R"(
       // SAFETY: encode_var_ule_len is the sized fields' ULE sizes plus the
       // tail's encoded length, and encode_var_ule_write writes each sized
@@ -73,11 +70,10 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
           }
           #[inline]
           fn encode_var_ule_len(&self) -> usize {
-              tessera::__derive::encoded_len(#lengths 0, #tail_len)
+              tessera::__derive::encoded_len(#size_const, #tail_len)
           }
           #[inline]
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-              tessera::__derive::debug_check_len::<#ule_name, Self>(self, dst);
               #sized_write
               #tail_write
           }
@@ -102,7 +98,7 @@ TokenStream make_encode_impl(const std::vector<FieldInfo>& sized, const UnsizedF
   return tpl.expand({{"lt_params", lt_params},
                      {"ule_name", ule_name},
                      {"name", name},
-                     {"lengths", join_terminated(lengths, '+')},
+                     {"size_const", varule::size_const_name(ule_name)},
                      {"tail_len", unsized.encode_len()},
                      {"sized_write", sized_write},
                      {"tail_write", unsized.encode_write({make_ident("out")})}});

@@ -108,6 +108,10 @@ class UnsizedFields {
   TokenStream varule_vis() const;
   TokenStream varule_accessor() const;
   std::optional<TokenStream> varule_validator() const;
+  // `&A, &B`: the stored types of several fields, for the tuple that names
+  // them in tessera::__derive's functions (a tuple cannot hold unsized types);
+  // none for one field or past the arity those take.
+  std::optional<TokenStream> multi_tys() const;
   TokenStream encode_len() const;
   TokenStream encode_write(const TokenStream& dst) const;
   bool has_zf() const;
@@ -118,7 +122,6 @@ class UnsizedFields {
   bool single() const { return fields_.size() == 1; }
   bool named() const { return fields_.front().field.is_named(); }
   std::vector<TokenStream> length_exprs() const;
-  std::optional<TokenStream> varule_tys_tuple() const;
   TokenStream encodeable_values_tuple() const;
 
   std::vector<UnsizedField> fields_;

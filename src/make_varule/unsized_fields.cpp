@@ -35,11 +35,8 @@ TokenStream UnsizedFields::varule_accessor() const {
   return {make_ident("unsized_fields")};
 }
 
-// `&A, &B`: the stored types, for the `(&A, &B)` tuple that names them in
-// tessera::__derive's functions (a tuple cannot hold unsized types); none
-// past the arity those take.
-std::optional<TokenStream> UnsizedFields::varule_tys_tuple() const {
-  if (fields_.size() > kMaxMultiFields) return std::nullopt;
+std::optional<TokenStream> UnsizedFields::multi_tys() const {
+  if (single() || fields_.size() > kMaxMultiFields) return std::nullopt;
   static const Template tpl("&#varule_ty");
   std::vector<TokenStream> tys;
   for (const UnsizedField& f : fields_) tys.push_back(tpl.expand({{"varule_ty", f.kind.varule_ty()}}));
@@ -55,7 +52,7 @@ TokenStream UnsizedFields::encodeable_values_tuple() const {
 
 std::optional<TokenStream> UnsizedFields::varule_validator() const {
   if (single()) return std::nullopt;
-  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+  if (std::optional<TokenStream> tys = multi_tys()) {
     static const Template tpl(R"(
         tessera::__derive::validate_multi::<Self, (#tys)>(last_field_bytes)?;
     )");
@@ -88,7 +85,7 @@ std::vector<TokenStream> UnsizedFields::length_exprs() const {
 
 TokenStream UnsizedFields::encode_len() const {
   if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_len")}, {});
-  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+  if (std::optional<TokenStream> tys = multi_tys()) {
     static const Template tpl("tessera::__derive::multi_len::<(#tys), _>((#values))");
     return tpl.expand({{"tys", *tys}, {"values", encodeable_values_tuple()}});
   }
@@ -98,7 +95,7 @@ TokenStream UnsizedFields::encode_len() const {
 
 TokenStream UnsizedFields::encode_write(const TokenStream& dst) const {
   if (single()) return fields_.front().encode_func({make_ident("encode_var_ule_write")}, dst);
-  if (std::optional<TokenStream> tys = varule_tys_tuple()) {
+  if (std::optional<TokenStream> tys = multi_tys()) {
     static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
     return tpl.expand({{"tys", *tys}, {"dst", dst}, {"values", encodeable_values_tuple()}});
   }

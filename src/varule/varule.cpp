@@ -27,12 +27,6 @@ std::optional<Error> check_item(const Item& input) {
   return std::nullopt;
 }
 
-// `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`. The name's text never carries `r#`, so
-// a raw struct name still yields a plain identifier.
-Ident size_const_name(const Ident& name) {
-  return Ident{"__IMPL_VarULE_FOR_" + name.text + "_ULE_SIZE", false, kCallSite};
-}
-
 // `0 + ::core::mem::size_of::<A>() + ...` over the sized fields.
 TokenStream sized_prefix_len(const std::vector<FieldInfo>& sized) {
   static const Template tpl(R"(+ ::core::mem::size_of::<#ty>())");
@@ -46,14 +40,33 @@ TokenStream default_tail_validator(const Type& tail_ty) {
   return tpl.expand({{"tail_ty", tail_ty}});
 }
 
-// Refuses input shorter than the sized fields, validates them and binds the
-// tail's bytes to `last_field_bytes`.
-TokenStream prefix_validation(const std::vector<FieldInfo>& sized, const Ident& size_const) {
-  if (std::optional<TokenStream> tys = ule::sized_fields_tuple(sized)) {
+// The body of validate_byte_slice: one runtime call over the tuple of the
+// sized fields' types and the tail's type (or its fields'), or, with a custom
+// validator, the sized fields through one call and the custom statements.
+TokenStream validation(const std::vector<FieldInfo>& sized, const Ident& size_const, const Type& tail_ty,
+                       const std::optional<TokenStream>& custom_validator,
+                       const std::optional<TokenStream>& multi_tail) {
+  std::optional<TokenStream> tys = ule::sized_fields_tuple(sized);
+  if (tys && multi_tail) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_var_multi::<Self, (#tys), (#multi_tail)>(bytes)
+    )");
+    return tpl.expand({{"tys", *tys}, {"multi_tail", *multi_tail}});
+  }
+  if (tys && !custom_validator) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_var::<Self, (#tys), #tail_ty>(bytes)
+    )");
+    return tpl.expand({{"tys", *tys}, {"tail_ty", tail_ty}});
+  }
+  TokenStream tail_validator = custom_validator ? *custom_validator : default_tail_validator(tail_ty);
+  if (tys) {
     static const Template tpl(R"(
         let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (#tys)>(bytes)?;
+        #tail_validator
+        Ok(())
     )");
-    return tpl.expand({{"tys", *tys}});
+    return tpl.expand({{"tys", *tys}, {"tail_validator", tail_validator}});
   }
   // More sized fields than the runtime's tuples hold: field by field.
   auto [validators, remaining_offset] = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
@@ -64,22 +77,33 @@ TokenStream prefix_validation(const std::vector<FieldInfo>& sized, const Ident& 
       #validators
       #[allow(clippy::indexing_slicing)]
       let last_field_bytes = &bytes[#remaining_offset..];
+      #tail_validator
+      Ok(())
   )");
-  return tpl.expand({{"size_const", size_const}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+  return tpl.expand({{"size_const", size_const},
+                     {"validators", validators},
+                     {"remaining_offset", remaining_offset},
+                     {"tail_validator", tail_validator}});
 }
 
 }  // namespace
 
-TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_validator) {
+// `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`. The name's text never carries `r#`, so
+// a raw struct name still yields a plain identifier.
+Ident size_const_name(const Ident& name) {
+  return Ident{"__IMPL_VarULE_FOR_" + name.text + "_ULE_SIZE", false, kCallSite};
+}
+
+TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_validator,
+                        const std::optional<TokenStream>& multi_tail) {
   if (std::optional<Error> error = check_item(input)) return to_compile_error(*error);
   const std::vector<Field>& fields = input.fields.fields;
   if (fields.empty()) internal_abort("Already verified that struct is not empty");
   const Field& tail = fields.back();
 
   const std::vector<FieldInfo> sized = FieldInfo::make_list(fields.data(), fields.data() + fields.size() - 1);
-  TokenStream tail_validator = custom_validator ? std::move(*custom_validator) : default_tail_validator(tail.ty);
   const Ident size_const = size_const_name(input.name);
-  TokenStream validate = prefix_validation(sized, size_const);
+  TokenStream validate = validation(sized, size_const, tail.ty, custom_validator, multi_tail);
 
   // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
   // alignment 1 and no padding, its sized fields first and back to back, so
@@ -97,8 +121,6 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
           #[inline]
           fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
               #validate
-              #tail_validator
-              Ok(())
           }
           #[inline]
           fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -112,7 +134,6 @@ TokenStream derive_impl(const Item& input, std::optional<TokenStream> custom_val
                      {"field_sizes", sized_prefix_len(sized)},
                      {"name", input.name},
                      {"validate", validate},
-                     {"tail_validator", tail_validator},
                      {"tail_ty", tail.ty}});
 }
 

@@ -109,14 +109,15 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
         #[inline]
         fn encode_var_ule_len(&self) -> usize {
             tessera::__derive::encoded_len(
-                ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0,
+                __IMPL_VarULE_FOR_FooULE_ULE_SIZE,
                 <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
             )
         }
         #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);
-            let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.id),));
+            let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(
+                self, dst, (tessera::ule::AsULE::to_unaligned(self.id),)
+            );
             <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
         }
     }
@@ -150,10 +151,7 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
     unsafe impl tessera::ule::VarULE for FooULE {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            let last_field_bytes =
-                tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-            <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-            Ok(())
+            tessera::__derive::validate_var::<Self, (<u32 as tessera::ule::AsULE>::ULE,), str>(bytes)
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -339,15 +337,14 @@ TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
   )");
   // The multi-field tail replaces the VarULE impl's default tail check.
   EXPECT_TRUE(contains_tokens(items[7], lex_ok(R"(
-    let last_field_bytes =
-        tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-    tessera::__derive::validate_multi::<Self, (&str, &[u8])>(last_field_bytes)?;
-    Ok(())
+    fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+        tessera::__derive::validate_var_multi::<Self, (<u32 as tessera::ule::AsULE>::ULE,), (&str, &[u8])>(bytes)
+    }
   )")))
       << to_string(items[7]);
   // The sized field is written first, the fields' MultiFieldsULE into the rest.
   EXPECT_TRUE(contains_tokens(items[3], lex_ok(R"(
-    let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.0),));
+    let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
     tessera::__derive::write_multi::<(&str, &[u8]), _>(out, (&*self.1, &*self.2))
   )")))
       << to_string(items[3]);
@@ -378,16 +375,14 @@ TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
         #[inline]
         fn encode_var_ule_len(&self) -> usize {
             tessera::__derive::encoded_len(
-                ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()
-                    + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>()
-                    + 0,
+                __IMPL_VarULE_FOR_FooULE_ULE_SIZE,
                 tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
             )
         }
         #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);
-            let out = tessera::__derive::write_sized_prefix(
+            let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(
+                self,
                 dst,
                 (tessera::ule::AsULE::to_unaligned(self.id), tessera::ule::AsULE::to_unaligned(self.count))
             );

@@ -24,9 +24,7 @@ constexpr const char* kOneField = R"(
     unsafe impl tessera::ule::VarULE for $N {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
             $V
-            Ok(())
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -37,7 +35,7 @@ constexpr const char* kOneField = R"(
     }
 )";
 
-constexpr const char* kStrCheck = "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;";
+constexpr const char* kStrCheck = "tessera::__derive::validate_var::<Self, (), str>(bytes)";
 
 std::string one_field(const std::string& name, const std::string& size_const, const std::string& check) {
   std::string text = kOneField;
@@ -56,7 +54,28 @@ TEST(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
   const Item item = parse_item_ok("#[repr(transparent)] struct Foo(str);");
   const TokenStream custom = testing::lex_ok("check_a(last_field_bytes)?; check_b(last_field_bytes)?;");
   EXPECT_TOKENS(derive_impl(item, custom), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE",
-                                                     "check_a(last_field_bytes)?; check_b(last_field_bytes)?;"));
+                                                     "let last_field_bytes = "
+                                                     "tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?; "
+                                                     "check_a(last_field_bytes)?; check_b(last_field_bytes)?; Ok(())"));
+  // The fields of a MultiFieldsULE tail make the whole validation one call.
+  EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, tail: MultiFieldsULE }"), custom,
+                            testing::lex_ok("&str, &[u8]")),
+                R"(
+    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0 + ::core::mem::size_of::<u8>();
+    #[automatically_derived]
+    unsafe impl tessera::ule::VarULE for Foo {
+        #[inline]
+        fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+            tessera::__derive::validate_var_multi::<Self, (u8,), (&str, &[u8])>(bytes)
+        }
+        #[inline]
+        fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
+            let tail = <MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        }
+    }
+  )");
 }
 
 TEST(VarUleDerive, RawStructNameGivesAPlainConstant) {
@@ -80,9 +99,7 @@ TEST(VarUleDerive, SizedPrefixAndSliceTail) {
     unsafe impl tessera::ule::VarULE for Foo {
         #[inline]
         fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-            let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (u8, RawBytesULE<4>)>(bytes)?;
-            <[CharULE] as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-            Ok(())
+            tessera::__derive::validate_var::<Self, (u8, RawBytesULE<4>), [CharULE]>(bytes)
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -106,8 +123,9 @@ TEST(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
       "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return Err(tessera::TesseraError::parse::<Self>()); } "
       "const ZERO: usize = 0;",
       "<u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?",
-      "let last_field_bytes = &bytes[OFFSET_" + last + "..]; "
-      "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?; Ok(())"};
+      "let last_field_bytes = &bytes[OFFSET_" + last +
+          "..]; "
+          "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?; Ok(())"};
   for (const std::string& piece : pieces) {
     const std::string printed = to_string(testing::lex_ok(piece));
     EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;

@@ -23,12 +23,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.value,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.value,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<RecordULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.key),));
+        let out = tessera::__derive::write_sized_prefix::<RecordULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.key),));
         <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.value, out)
     }
 }
@@ -66,9 +65,7 @@ const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<
 unsafe impl tessera::ule::VarULE for RecordULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u16 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (<u16 as tessera::ule::AsULE>::ULE,), str>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -165,12 +162,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for Tag<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(0, <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_len(&self.name,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_TagULE_ULE_SIZE, <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_len(&self.name,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<TagULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, ());
+        let out = tessera::__derive::write_sized_prefix::<TagULE, _, _>(self, dst, ());
         <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_write(&self.name, out)
     }
 }
@@ -207,9 +203,7 @@ const __IMPL_VarULE_FOR_TagULE_ULE_SIZE: usize = 0;
 unsafe impl tessera::ule::VarULE for TagULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
-        <NameULE as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (), NameULE>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {

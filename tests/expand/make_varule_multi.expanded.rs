@@ -40,12 +40,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<EntryULE> for Entry<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data)))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_EntryULE_ULE_SIZE, tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data)))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<EntryULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.id),));
+        let out = tessera::__derive::write_sized_prefix::<EntryULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),));
         tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
     }
 }
@@ -84,9 +83,7 @@ const __IMPL_VarULE_FOR_EntryULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u
 unsafe impl tessera::ule::VarULE for EntryULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        tessera::__derive::validate_multi::<Self, (&str, &tessera::TesseraSlice<u16>)>(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var_multi::<Self, (<u32 as tessera::ule::AsULE>::ULE,), (&str, &tessera::TesseraSlice<u16>)>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -165,12 +162,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for Row<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, tessera::__derive::multi_len::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>((&*self.1, &*self.2, &*self.3)))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_RowULE_ULE_SIZE, tessera::__derive::multi_len::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>((&*self.1, &*self.2, &*self.3)))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<RowULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.0),));
+        let out = tessera::__derive::write_sized_prefix::<RowULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
         tessera::__derive::write_multi::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>(out, (&*self.1, &*self.2, &*self.3))
     }
 }
@@ -205,9 +201,7 @@ const __IMPL_VarULE_FOR_RowULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32
 unsafe impl tessera::ule::VarULE for RowULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        tessera::__derive::validate_multi::<Self, (&str, &[u8], &tessera::VarTesseraSlice<str>)>(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var_multi::<Self, (<u32 as tessera::ule::AsULE>::ULE,), (&str, &[u8], &tessera::VarTesseraSlice<str>)>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {

@@ -24,12 +24,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<PersonULE> for Person<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_PersonULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<PersonULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.id),));
+        let out = tessera::__derive::write_sized_prefix::<PersonULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),));
         <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
     }
 }
@@ -67,9 +66,7 @@ const __IMPL_VarULE_FOR_PersonULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<
 unsafe impl tessera::ule::VarULE for PersonULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u32 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (<u32 as tessera::ule::AsULE>::ULE,), str>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -130,12 +127,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for List<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>() + 0, <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.1,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_ListULE_ULE_SIZE, <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.1,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<ListULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.0),));
+        let out = tessera::__derive::write_sized_prefix::<ListULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
         <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_write(&*self.1, out)
     }
 }
@@ -170,9 +166,7 @@ const __IMPL_VarULE_FOR_ListULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u8
 unsafe impl tessera::ule::VarULE for ListULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u8 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        <tessera::TesseraSlice<u16> as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (<u8 as tessera::ule::AsULE>::ULE,), tessera::TesseraSlice<u16>>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -239,12 +233,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<LabelULE> for Label<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>() + 0, <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.text,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE, <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.text,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<LabelULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.weight),));
+        let out = tessera::__derive::write_sized_prefix::<LabelULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.weight),));
         <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_write(&*self.text, out)
     }
 }
@@ -282,9 +275,7 @@ const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u
 unsafe impl tessera::ule::VarULE for LabelULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<u16 as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        <[u8] as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (<u16 as tessera::ule::AsULE>::ULE,), [u8]>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -350,12 +341,11 @@ unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for Owned {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>() + 0, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.text,))
+        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.text,))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        tessera::__derive::debug_check_len::<OwnedULE, Self>(self, dst);
-        let out = tessera::__derive::write_sized_prefix(dst, (tessera::ule::AsULE::to_unaligned(self.tag),));
+        let out = tessera::__derive::write_sized_prefix::<OwnedULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.tag),));
         <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.text, out)
     }
 }
@@ -382,9 +372,7 @@ const __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<c
 unsafe impl tessera::ule::VarULE for OwnedULE {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (<char as tessera::ule::AsULE>::ULE,)>(bytes)?;
-        <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (<char as tessera::ule::AsULE>::ULE,), str>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {

@@ -85,9 +85,7 @@ pub mod outer {
         unsafe impl tessera::ule::VarULE for Text {
             #[inline]
             fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-                let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
-                <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-                Ok(())
+                tessera::__derive::validate_var::<Self, (), str>(bytes)
             }
             #[inline]
             fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {

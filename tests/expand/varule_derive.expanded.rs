@@ -7,9 +7,7 @@ const __IMPL_VarULE_FOR_Name_ULE_SIZE: usize = 0;
 unsafe impl tessera::ule::VarULE for Name {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?;
-        <str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (), str>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
@@ -32,9 +30,7 @@ const __IMPL_VarULE_FOR_Record_ULE_SIZE: usize = 0 + ::core::mem::size_of::<tess
 unsafe impl tessera::ule::VarULE for Record {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (tessera::ule::RawBytesULE<4>, bool)>(bytes)?;
-        <[u8] as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;
-        Ok(())
+        tessera::__derive::validate_var::<Self, (tessera::ule::RawBytesULE<4>, bool), [u8]>(bytes)
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
