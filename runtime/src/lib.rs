@@ -134,7 +134,7 @@ pub mod ule;
 mod var;
 mod varfmt;
 
-pub use error::TesseraError;
+pub use error::{ErrorKind, Step, TesseraError};
 pub use fixed::{Tessera, TesseraIter, TesseraSlice};
 pub use from::TesseraFrom;
 pub use var::{VarTessera, VarTesseraIter, VarTesseraSlice};

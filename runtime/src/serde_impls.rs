@@ -215,7 +215,7 @@ mod tests {
         let err = Tessera::<u16>::deserialize(Lend(&[1, 2, 3])).unwrap_err();
         assert_eq!(
             err.to_string(),
-            "Invalid length 3 for slice of type tessera::ule::RawBytesULE<2>"
+            "Invalid length 3 for slice of type TesseraSlice<u16>"
         );
         assert!(VarTessera::<str>::deserialize(Lend(&[0, 0, 0, 0])).is_err());
     }

@@ -219,15 +219,22 @@ fn hostile_var_tessera_slices_are_refused() {
             "{name}"
         );
     }
-    // Header errors name the container; element errors name the element type.
+    // Header errors name the container; element errors name the element type
+    // and the element.
     assert_eq!(
         VarTesseraSlice::<str>::validate_byte_slice(&indexed(0, &[], b"")),
         Err(TesseraError::parse::<VarTesseraSlice<str>>())
     );
-    assert_eq!(
-        VarTesseraSlice::<str>::validate_byte_slice(&indexed(1, &[0], &[0xff])),
-        Err(TesseraError::parse::<str>())
-    );
+    for (bytes, index) in [
+        (indexed(1, &[0], &[0xff]), 0),
+        (indexed(3, &[0, 1, 2], b"a\xffb"), 1),
+        (indexed(3, &[0, 1, 2], b"ab\xff"), 2),
+    ] {
+        assert_eq!(
+            VarTesseraSlice::<str>::validate_byte_slice(&bytes),
+            Err(TesseraError::parse::<str>().in_element(index))
+        );
+    }
 }
 
 #[test]
@@ -246,7 +253,8 @@ fn hostile_multi_fields_are_refused() {
     // SAFETY: validate_field has no safety requirement.
     unsafe {
         assert!(multi.validate_field::<str>(0).is_ok());
-        assert!(multi.validate_field::<str>(1).is_err());
+        let err = multi.validate_field::<str>(1).unwrap_err();
+        assert_eq!(err.path(), [crate::Step::Field(1)]);
         assert!(multi.validate_field::<[u8]>(1).is_ok());
         assert!(multi.validate_field::<[u8]>(2).is_err());
         assert!(multi.validate_field::<[u8]>(usize::MAX).is_err());

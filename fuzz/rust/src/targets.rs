@@ -6,9 +6,8 @@
 
 use std::borrow::Borrow;
 use std::borrow::Cow;
-use std::fmt::Debug;
 
-use tessera::maps::{OrderedMapContainer, TesseraMap, TesseraMapKV};
+use tessera::maps::{DebugItems, OrderedMapContainer, TesseraMap, TesseraMapKV};
 use tessera::ule::{encode_varule_to_box, AsULE, CharULE, RawBytesULE, VarULE, ULE};
 use tessera::{Tessera, TesseraFrom, TesseraSlice, VarTessera, VarTesseraSlice};
 
@@ -355,9 +354,8 @@ fn check_map<'a, K, V, KO, VO>(
 ) where
     K: TesseraMapKV<'a> + ?Sized,
     V: TesseraMapKV<'a> + ?Sized,
-    K::Container: OrderedMapContainer<'a>,
-    K::GetType: Debug,
-    V::GetType: Debug,
+    K::Container: OrderedMapContainer<'a> + DebugItems<'a>,
+    V::Container: DebugItems<'a>,
     KO: Borrow<K::GetType>,
     VO: Borrow<V::GetType>,
 {
