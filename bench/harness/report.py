@@ -270,11 +270,6 @@ def runtime_section(r):
             lines.append("| %s | %d | %.1f | %.1f | %.2f (%.2f–%.2f)× | %s |" % (
                 build_labels.get(name, name), b["elements"], b["push_ns"] / 1e6, b["collect_ns"] / 1e6,
                 b["ratio"], b["ratio_min"], b["ratio_max"], verdict(b["ratio"] <= 2)))
-        if "map_str_u32_unsorted" in builds:
-            lines += ["", "`insert` keeps the map sorted in place, so each call moves the entries after the key: "
-                      "building by `insert` from unsorted keys is quadratic and runs on a tenth of the elements "
-                      "(appending keys in order is amortised O(1)); `collect`, `extend` and `try_from_sorted` are "
-                      "the ways to build a large map."]
     return lines + [""]
 
 

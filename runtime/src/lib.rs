@@ -55,6 +55,57 @@
 //! assert!(VarTessera::<PersonULE>::parse_byte_slice(&corrupt).is_err());
 //! ```
 //!
+//! # Reading a companion's fields
+//!
+//! A companion stores each sized field in its unaligned form: a `u32` field
+//! of `Person` is a [`RawBytesULE<4>`](ule::RawBytesULE) in `PersonULE`, a
+//! `Date` field a `DateULE`. Read one field in place without decoding the
+//! rest: `u32::from(p.id)` or `p.id.get::<u32>()` for integers and floats,
+//! `char::from` for a [`CharULE`](ule::CharULE), `.get()` for an
+//! [`OptionULE`](ule::OptionULE), [`AsULE::from_unaligned`](ule::AsULE) for
+//! any of them (`Date::from_unaligned(p.born)`). The variable-size fields
+//! are read in place too, through the field (`&p.name`, one unsized field)
+//! or the getter of that name (`p.name()`, two or more). To decode the whole
+//! record, `Person::tessera_from(p)`.
+//!
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
+//! use std::borrow::Cow;
+//! use tessera::ule::AsULE;
+//! use tessera::{make_ule, make_varule, VarTessera};
+//!
+//! #[make_ule(DateULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Date {
+//!     pub year: u16,
+//!     pub month: u8,
+//!     pub day: u8,
+//! }
+//!
+//! #[make_varule(PersonULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Person<'a> {
+//!     pub id: u32,
+//!     pub born: Date,
+//!     pub died: Option<Date>,
+//!     pub name: Cow<'a, str>,
+//! }
+//!
+//! let ada = Person {
+//!     id: 1,
+//!     born: Date { year: 1815, month: 12, day: 10 },
+//!     died: Some(Date { year: 1852, month: 11, day: 27 }),
+//!     name: "Ada".into(),
+//! };
+//! let people: VarTessera<PersonULE> = [&ada].into_iter().collect();
+//! let p: &PersonULE = &people[0];
+//! assert_eq!(u32::from(p.id), 1);
+//! assert_eq!(p.born.year.get::<u16>(), 1815);
+//! assert_eq!(p.born.month, 12); // u8 is its own unaligned form
+//! assert_eq!(p.died.get().map(Date::from_unaligned).map(|d| d.year), Some(1852));
+//! assert_eq!(&p.name, "Ada");
+//! ```
+//!
 //! # Features
 //!
 //! * `derive` (default): re-exports the macros of `tessera-derive`,
@@ -128,6 +179,7 @@ mod error;
 mod fixed;
 mod from;
 pub mod maps;
+mod once;
 #[cfg(feature = "serde")]
 mod serde_impls;
 pub mod ule;

@@ -22,11 +22,13 @@
 //! A map borrowed from bytes is copied on its first change.
 
 use alloc::boxed::Box;
-use alloc::collections::BTreeMap;
+use alloc::collections::{btree_map, BTreeMap};
 use alloc::vec::Vec;
+use core::borrow::Borrow;
 use core::cmp::Ordering;
 use core::fmt;
 
+use crate::once::OnceBox;
 use crate::ule::{AsULE, EncodeAsVarULE, VarULE};
 use crate::{Tessera, TesseraError, TesseraSlice, VarTessera, VarTesseraSlice};
 
@@ -120,15 +122,84 @@ pub trait MapContainer<'a>: Clone + Sized + sealed::Sealed {
     fn gather(&self, order: &[usize]) -> Self;
     /// Whether both hold the same elements (the same bytes).
     fn same_items(&self, other: &Self) -> bool;
+
+    /// An element kept outside the container (a map's pending entry).
+    type Stored: Borrow<Self::GetType>;
+    /// A key kept outside the container, ordered as the container's keys.
+    type PendingKey;
+    /// A copy of `item` to keep outside the container.
+    fn store(item: &Self::GetType) -> Self::Stored;
+    /// A copy of `item` to keep as a key outside the container.
+    fn pending_key(item: &Self::GetType) -> Self::PendingKey;
+    /// The element a pending key holds.
+    fn pending_key_item(key: &Self::PendingKey) -> &Self::GetType;
+    /// An owned copy of a stored element.
+    fn stored_to_owned(stored: &Self::Stored) -> Self::OwnedType;
+    /// Appends a copy of `item`.
+    fn push_ref(&mut self, item: &Self::GetType);
+    /// Reads the encoded bytes of a container in place, without validation.
+    ///
+    /// # Safety
+    ///
+    /// `bytes` must be the [`container_bytes`](Self::container_bytes) of a
+    /// container of this type.
+    unsafe fn slice_from_bytes(bytes: &[u8]) -> &Self::Slice;
 }
 
 /// A [`MapContainer`] whose elements have a total order, needed for keys.
 ///
 /// Fixed-size elements are compared decoded (so `u32` keys sort
 /// numerically), variable-size ones by their own `Ord`.
-pub trait OrderedMapContainer<'a>: MapContainer<'a> {
+pub trait OrderedMapContainer<'a>: MapContainer<'a, PendingKey: Ord> {
     /// Compares two elements.
     fn compare_items(a: &Self::GetType, b: &Self::GetType) -> Ordering;
+    /// The entry of `pending` whose key is `key`.
+    fn pending_get_mut<'m, X>(
+        pending: &'m mut BTreeMap<Self::PendingKey, X>,
+        key: &Self::GetType,
+    ) -> Option<&'m mut X>;
+    /// The entry of `pending` whose key is `key`.
+    fn pending_get<'m, X>(
+        pending: &'m BTreeMap<Self::PendingKey, X>,
+        key: &Self::GetType,
+    ) -> Option<&'m X>;
+    /// Removes the entry of `pending` whose key is `key`.
+    fn pending_remove<X>(
+        pending: &mut BTreeMap<Self::PendingKey, X>,
+        key: &Self::GetType,
+    ) -> Option<X>;
+}
+
+/// An unaligned `T` that compares as the decoded `T` does: how a map keeps
+/// fixed-size keys that are not yet merged into its key container.
+pub struct OrderedULE<T: AsULE>(pub T::ULE);
+
+impl<T: AsULE> Clone for OrderedULE<T> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+
+impl<T: AsULE> Copy for OrderedULE<T> {}
+
+impl<T: AsULE + Ord> PartialEq for OrderedULE<T> {
+    fn eq(&self, other: &Self) -> bool {
+        self.cmp(other) == Ordering::Equal
+    }
+}
+
+impl<T: AsULE + Ord> Eq for OrderedULE<T> {}
+
+impl<T: AsULE + Ord> PartialOrd for OrderedULE<T> {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> {
+        Some(self.cmp(other))
+    }
+}
+
+impl<T: AsULE + Ord> Ord for OrderedULE<T> {
+    fn cmp(&self, other: &Self) -> Ordering {
+        T::from_unaligned(self.0).cmp(&T::from_unaligned(other.0))
+    }
 }
 
 /// A container that can store values of type `A`: [`Tessera<T>`] stores `T`
@@ -144,6 +215,62 @@ pub trait PushItem<'a, A>: MapContainer<'a> {
 pub trait DebugItems<'a>: MapContainer<'a> {
     /// Writes element `item` decoded.
     fn fmt_item(item: &Self::GetType, f: &mut fmt::Formatter<'_>) -> fmt::Result;
+}
+
+/// A container whose elements serde can write decoded (feature `serde`):
+/// `T: Serialize` of a [`Tessera<T>`] or a [`VarTessera<T>`].
+#[cfg(feature = "serde")]
+pub trait SerializeItems<'a>: MapContainer<'a> {
+    /// Serializes element `item` decoded.
+    fn serialize_item<S: serde::Serializer>(
+        item: &Self::GetType,
+        serializer: S,
+    ) -> Result<S::Ok, S::Error>;
+}
+
+/// A container whose elements serde can read (feature `serde`): `T` of a
+/// [`Tessera<T>`], `Box<T>` of a [`VarTessera<T>`].
+#[cfg(feature = "serde")]
+pub trait DeserializeItems<'de, 'a>: MapContainer<'a> {
+    /// What is read for one element.
+    type Item: serde::Deserialize<'de>;
+    /// Appends what was read.
+    fn push_read(&mut self, item: Self::Item);
+}
+
+#[cfg(feature = "serde")]
+impl<'a, T: AsULE + serde::Serialize + 'static> SerializeItems<'a> for Tessera<'a, T> {
+    fn serialize_item<S: serde::Serializer>(item: &T::ULE, s: S) -> Result<S::Ok, S::Error> {
+        T::from_unaligned(*item).serialize(s)
+    }
+}
+
+#[cfg(feature = "serde")]
+impl<'a, T: VarULE + ?Sized + serde::Serialize> SerializeItems<'a> for VarTessera<'a, T> {
+    fn serialize_item<S: serde::Serializer>(item: &T, s: S) -> Result<S::Ok, S::Error> {
+        item.serialize(s)
+    }
+}
+
+#[cfg(feature = "serde")]
+impl<'de, 'a, T: AsULE + serde::Deserialize<'de> + 'static> DeserializeItems<'de, 'a>
+    for Tessera<'a, T>
+{
+    type Item = T;
+    fn push_read(&mut self, item: T) {
+        self.push(item);
+    }
+}
+
+#[cfg(feature = "serde")]
+impl<'de, 'a, T: VarULE + ?Sized> DeserializeItems<'de, 'a> for VarTessera<'a, T>
+where
+    Box<T>: serde::Deserialize<'de>,
+{
+    type Item = Box<T>;
+    fn push_read(&mut self, item: Box<T>) {
+        self.push(&*item);
+    }
 }
 
 impl<T: AsULE> sealed::Sealed for Tessera<'_, T> {}
@@ -185,7 +312,10 @@ impl<'a, T: AsULE + 'static> MapContainer<'a> for Tessera<'a, T> {
         self.to_mut().insert(index, *value);
     }
     fn replace_item(&mut self, index: usize, value: &T::ULE) -> T {
-        T::from_unaligned(core::mem::replace(&mut self.to_mut()[index], *value))
+        // Decoding can panic: before the change.
+        let old = self.owned_item(index);
+        self.to_mut()[index] = *value;
+        old
     }
     fn discard_item(&mut self, index: usize) {
         self.to_mut().remove(index);
@@ -197,11 +327,45 @@ impl<'a, T: AsULE + 'static> MapContainer<'a> for Tessera<'a, T> {
     fn same_items(&self, other: &Self) -> bool {
         self == other
     }
+
+    type Stored = T::ULE;
+    type PendingKey = OrderedULE<T>;
+    fn store(item: &T::ULE) -> T::ULE {
+        *item
+    }
+    fn pending_key(item: &T::ULE) -> OrderedULE<T> {
+        OrderedULE(*item)
+    }
+    fn pending_key_item(key: &OrderedULE<T>) -> &T::ULE {
+        &key.0
+    }
+    fn stored_to_owned(stored: &T::ULE) -> T {
+        T::from_unaligned(*stored)
+    }
+    fn push_ref(&mut self, item: &T::ULE) {
+        self.to_mut().push(*item);
+    }
+    unsafe fn slice_from_bytes(bytes: &[u8]) -> &TesseraSlice<T> {
+        // SAFETY: the caller guarantees these are a container's valid bytes.
+        unsafe { TesseraSlice::from_byte_slice_unchecked(bytes) }
+    }
 }
 
 impl<'a, T: AsULE + Ord + 'static> OrderedMapContainer<'a> for Tessera<'a, T> {
     fn compare_items(a: &T::ULE, b: &T::ULE) -> Ordering {
         T::from_unaligned(*a).cmp(&T::from_unaligned(*b))
+    }
+    fn pending_get_mut<'m, X>(
+        pending: &'m mut BTreeMap<OrderedULE<T>, X>,
+        key: &T::ULE,
+    ) -> Option<&'m mut X> {
+        pending.get_mut(&OrderedULE(*key))
+    }
+    fn pending_get<'m, X>(pending: &'m BTreeMap<OrderedULE<T>, X>, key: &T::ULE) -> Option<&'m X> {
+        pending.get(&OrderedULE(*key))
+    }
+    fn pending_remove<X>(pending: &mut BTreeMap<OrderedULE<T>, X>, key: &T::ULE) -> Option<X> {
+        pending.remove(&OrderedULE(*key))
     }
 }
 
@@ -276,11 +440,42 @@ impl<'a, T: VarULE + ?Sized> MapContainer<'a> for VarTessera<'a, T> {
     fn same_items(&self, other: &Self) -> bool {
         self == other
     }
+
+    type Stored = Box<T>;
+    type PendingKey = Box<T>;
+    fn store(item: &T) -> Box<T> {
+        item.to_boxed()
+    }
+    fn pending_key(item: &T) -> Box<T> {
+        item.to_boxed()
+    }
+    fn pending_key_item(key: &Box<T>) -> &T {
+        key
+    }
+    fn stored_to_owned(stored: &Box<T>) -> Box<T> {
+        stored.to_boxed()
+    }
+    fn push_ref(&mut self, item: &T) {
+        self.push(item);
+    }
+    unsafe fn slice_from_bytes(bytes: &[u8]) -> &VarTesseraSlice<T> {
+        // SAFETY: the caller guarantees these are a container's valid bytes.
+        unsafe { VarTesseraSlice::from_byte_slice_unchecked(bytes) }
+    }
 }
 
 impl<'a, T: VarULE + ?Sized + Ord> OrderedMapContainer<'a> for VarTessera<'a, T> {
     fn compare_items(a: &T, b: &T) -> Ordering {
         a.cmp(b)
+    }
+    fn pending_get_mut<'m, X>(pending: &'m mut BTreeMap<Box<T>, X>, key: &T) -> Option<&'m mut X> {
+        pending.get_mut(key)
+    }
+    fn pending_get<'m, X>(pending: &'m BTreeMap<Box<T>, X>, key: &T) -> Option<&'m X> {
+        pending.get(key)
+    }
+    fn pending_remove<X>(pending: &mut BTreeMap<Box<T>, X>, key: &T) -> Option<X> {
+        pending.remove(key)
     }
 }
 
@@ -354,14 +549,19 @@ var_kv!(str, [u8]);
 ///
 /// # Cost of building
 ///
-/// Build a map in one go: [`collect`](FromIterator) (or [`Extend`], or
-/// `From<BTreeMap>`) sorts the entries and drops duplicate keys (the last
-/// value wins) in O(n log n); [`try_from_sorted`](Self::try_from_sorted)
-/// takes entries already in key order in O(n). [`insert`](Self::insert) and
-/// [`remove`](Self::remove) keep the containers sorted in place: O(log n) to
-/// find the key, plus moving the later entries, O(n) (appending after the
-/// last key moves nothing, so inserting sorted keys one by one is amortised
-/// O(1) each). A map borrowed from bytes is copied on its first change.
+/// [`collect`](FromIterator) (or [`Extend`], or `From<BTreeMap>`) sorts the
+/// entries and drops duplicate keys (the last value wins) in O(n log n);
+/// [`try_from_sorted`](Self::try_from_sorted) takes entries already in key
+/// order in O(n). [`insert`](Self::insert) of a key after the last one
+/// appends, amortised O(1); a key that belongs between others is kept aside
+/// in a sorted pending set (O(log n)), which is merged into the containers,
+/// O(n), once it is as large as they are: so building by `insert` is
+/// amortised O(log n) per entry in any order. Lookups, `len`, `iter` and the
+/// comparisons see pending entries directly; [`keys`](Self::keys),
+/// [`values`](Self::values) and [`as_byte_slices`](Self::as_byte_slices)
+/// need the containers merged, O(n) on the first call after a change (the
+/// result is kept until the next one). A map borrowed from bytes is copied
+/// on its first change.
 ///
 /// ```
 /// use std::collections::BTreeMap;
@@ -379,24 +579,55 @@ where
 {
     keys: K::Container,
     values: V::Container,
+    /// Entries inserted between existing keys since the last merge: by key,
+    /// the number of keys in `keys` before it and the value. No key here is
+    /// also in `keys`, and `keys` does not change while this is not empty
+    /// (so the positions stay right).
+    pending: Pending<'a, K, V>,
+    /// The bytes of `keys` and `values` with `pending` merged in, made when
+    /// a reader needs them contiguous. (Bytes rather than containers, which
+    /// may borrow for `'a`: a cell of those would need `'a` to outlive the
+    /// map's drop.)
+    merged: OnceBox<(Vec<u8>, Vec<u8>)>,
 }
+
+type Pending<'a, K, V> = BTreeMap<
+    <<K as TesseraMapKV<'a>>::Container as MapContainer<'a>>::PendingKey,
+    (
+        usize,
+        <<V as TesseraMapKV<'a>>::Container as MapContainer<'a>>::Stored,
+    ),
+>;
+
+/// Merge `pending` once it holds this many entries, or a `MERGE_FRACTION`
+/// of the containers' if that is more: merging costs O(n), so the larger the
+/// fraction the fewer merges, and the smaller, the smaller the pending set
+/// each insertion searches.
+const MERGE_AT: usize = 64;
+const MERGE_FRACTION: usize = 4;
 
 impl<'a, K, V> TesseraMap<'a, K, V>
 where
     K: TesseraMapKV<'a> + ?Sized,
     V: TesseraMapKV<'a> + ?Sized,
 {
-    /// An empty map.
-    pub fn new() -> Self {
+    fn from_containers(keys: K::Container, values: V::Container) -> Self {
         TesseraMap {
-            keys: K::Container::new_container(),
-            values: V::Container::new_container(),
+            keys,
+            values,
+            pending: BTreeMap::new(),
+            merged: OnceBox::new(),
         }
     }
 
-    /// The number of entries.
+    /// An empty map.
+    pub fn new() -> Self {
+        Self::from_containers(K::Container::new_container(), V::Container::new_container())
+    }
+
+    /// The number of entries. O(1).
     pub fn len(&self) -> usize {
-        self.keys.container_len()
+        self.keys.container_len() + self.pending.len()
     }
 
     /// Whether the map is empty.
@@ -406,24 +637,186 @@ where
 
     /// The entries in key order.
     pub fn iter(&self) -> impl DoubleEndedIterator<Item = (&K::GetType, &V::GetType)> + '_ {
-        (0..self.len())
-            .filter_map(move |i| Some((self.keys.get_item(i)?, self.values.get_item(i)?)))
+        MapIter::<'_, 'a, K, V> {
+            map: self,
+            front: 0,
+            back: self.keys.container_len(),
+            pending: self.pending.iter(),
+            pending_front: None,
+            pending_back: None,
+        }
+    }
+
+    /// The bytes of the containers with the pending entries merged in.
+    fn contiguous(&self) -> (&[u8], &[u8]) {
+        if self.pending.is_empty() {
+            return (self.keys.container_bytes(), self.values.container_bytes());
+        }
+        let (keys, values) = self.merged.get_or_make(|| {
+            let (keys, values) = self.merge_into_new();
+            (
+                keys.container_bytes().to_vec(),
+                values.container_bytes().to_vec(),
+            )
+        });
+        (keys, values)
+    }
+
+    fn merge_into_new(&self) -> (K::Container, V::Container) {
+        let mut keys = K::Container::new_container();
+        let mut values = V::Container::new_container();
+        for (key, value) in self.iter() {
+            keys.push_ref(key);
+            values.push_ref(value);
+        }
+        (keys, values)
+    }
+
+    /// Moves the pending entries into the containers. O(n).
+    fn merge(&mut self) {
+        if self.pending.is_empty() {
+            return;
+        }
+        self.merged.take();
+        let (keys, values) = self.merge_into_new();
+        self.keys = keys;
+        self.values = values;
+        self.pending.clear();
     }
 
     /// The sorted keys.
     pub fn keys(&self) -> &K::Slice {
-        self.keys.container_slice()
+        if self.pending.is_empty() {
+            return self.keys.container_slice();
+        }
+        // SAFETY: `contiguous` gives the bytes of a key container.
+        unsafe { K::Container::slice_from_bytes(self.contiguous().0) }
     }
 
     /// The values, in key order.
     pub fn values(&self) -> &V::Slice {
-        self.values.container_slice()
+        if self.pending.is_empty() {
+            return self.values.container_slice();
+        }
+        // SAFETY: `contiguous` gives the bytes of a value container.
+        unsafe { V::Container::slice_from_bytes(self.contiguous().1) }
     }
 
     /// The encoded key and value containers, which
     /// [`parse_byte_slices`](Self::parse_byte_slices) reads back.
     pub fn as_byte_slices(&self) -> (&[u8], &[u8]) {
-        (self.keys.container_bytes(), self.values.container_bytes())
+        self.contiguous()
+    }
+}
+
+/// The entries of a [`TesseraMap`] in key order: its containers' entries
+/// and its pending ones, merged by position.
+struct MapIter<'m, 'a, K, V>
+where
+    K: TesseraMapKV<'a> + ?Sized,
+    V: TesseraMapKV<'a> + ?Sized,
+{
+    map: &'m TesseraMap<'a, K, V>,
+    /// The containers' entries not yet returned: `front..back`.
+    front: usize,
+    back: usize,
+    pending: PendingIter<'m, 'a, K, V>,
+    /// Pending entries taken from `pending` but not yet returned.
+    pending_front: Option<PendingEntry<'m, 'a, K, V>>,
+    pending_back: Option<PendingEntry<'m, 'a, K, V>>,
+}
+
+type PendingIter<'m, 'a, K, V> = btree_map::Iter<
+    'm,
+    <<K as TesseraMapKV<'a>>::Container as MapContainer<'a>>::PendingKey,
+    (
+        usize,
+        <<V as TesseraMapKV<'a>>::Container as MapContainer<'a>>::Stored,
+    ),
+>;
+
+type PendingEntry<'m, 'a, K, V> = (
+    &'m <<K as TesseraMapKV<'a>>::Container as MapContainer<'a>>::PendingKey,
+    &'m (
+        usize,
+        <<V as TesseraMapKV<'a>>::Container as MapContainer<'a>>::Stored,
+    ),
+);
+
+impl<'m, 'a, K, V> MapIter<'m, 'a, K, V>
+where
+    K: TesseraMapKV<'a> + ?Sized,
+    V: TesseraMapKV<'a> + ?Sized,
+{
+    fn pending_item(entry: PendingEntry<'m, 'a, K, V>) -> (&'m K::GetType, &'m V::GetType) {
+        let (key, (_, value)) = entry;
+        (K::Container::pending_key_item(key), value.borrow())
+    }
+
+    fn container_item(&self, index: usize) -> Option<(&'m K::GetType, &'m V::GetType)> {
+        let map = self.map;
+        Some((map.keys.get_item(index)?, map.values.get_item(index)?))
+    }
+}
+
+impl<'m, 'a, K, V> Iterator for MapIter<'m, 'a, K, V>
+where
+    K: TesseraMapKV<'a> + ?Sized,
+    V: TesseraMapKV<'a> + ?Sized,
+{
+    type Item = (&'m K::GetType, &'m V::GetType);
+
+    fn next(&mut self) -> Option<Self::Item> {
+        if self.pending_front.is_none() {
+            self.pending_front = self.pending.next().or_else(|| self.pending_back.take());
+        }
+        // A pending entry at position p comes before container entry p.
+        match self.pending_front {
+            Some(entry) if entry.1 .0 <= self.front || self.front == self.back => {
+                self.pending_front = None;
+                Some(Self::pending_item(entry))
+            }
+            _ if self.front < self.back => {
+                self.front += 1;
+                self.container_item(self.front - 1)
+            }
+            _ => None,
+        }
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let n = self.back - self.front
+            + self.pending.len()
+            + usize::from(self.pending_front.is_some())
+            + usize::from(self.pending_back.is_some());
+        (n, Some(n))
+    }
+}
+
+impl<'a, K, V> DoubleEndedIterator for MapIter<'_, 'a, K, V>
+where
+    K: TesseraMapKV<'a> + ?Sized,
+    V: TesseraMapKV<'a> + ?Sized,
+{
+    fn next_back(&mut self) -> Option<Self::Item> {
+        if self.pending_back.is_none() {
+            self.pending_back = self
+                .pending
+                .next_back()
+                .or_else(|| self.pending_front.take());
+        }
+        // A pending entry at position p comes after container entry p - 1.
+        match self.pending_back {
+            Some(entry) if entry.1 .0 >= self.back || self.front == self.back => {
+                self.pending_back = None;
+                Some(Self::pending_item(entry))
+            }
+            _ if self.front < self.back => {
+                self.back -= 1;
+                self.container_item(self.back)
+            }
+            _ => None,
+        }
     }
 }
 
@@ -455,7 +848,7 @@ where
                 check_order::<K::Container>(a, b, i)?;
             }
         }
-        Ok(TesseraMap { keys, values })
+        Ok(Self::from_containers(keys, values))
     }
 
     /// Validates and borrows encoded key and value containers.
@@ -509,7 +902,7 @@ where
 
     /// The map of unsorted keys and their values: sorted, and of equal keys
     /// only the last kept. O(n log n).
-    fn from_unsorted(keys: K::Container, values: V::Container) -> Self {
+    pub(crate) fn from_unsorted(keys: K::Container, values: V::Container) -> Self {
         let mut order: Vec<usize> = (0..keys.container_len()).collect();
         let key = |i: usize| keys.get_item(i);
         // Stable, so equal keys stay in insertion order.
@@ -529,12 +922,11 @@ where
             }
             kept.push(i);
         }
-        TesseraMap {
-            keys: keys.gather(&kept),
-            values: values.gather(&kept),
-        }
+        Self::from_containers(keys.gather(&kept), values.gather(&kept))
     }
 
+    /// Where `key` is, or would go, in the containers (not the pending
+    /// entries).
     fn search(&self, key: &K::GetType) -> Result<usize, usize> {
         let (mut low, mut high) = (0, self.len());
         while low < high {
@@ -554,45 +946,82 @@ where
 
     /// The value for `key`. O(log n).
     pub fn get(&self, key: &K::GetType) -> Option<&V::GetType> {
-        self.values.get_item(self.search(key).ok()?)
+        match self.search(key) {
+            Ok(index) => self.values.get_item(index),
+            Err(_) => K::Container::pending_get(&self.pending, key).map(|(_, v)| v.borrow()),
+        }
     }
 
     /// Whether there is an entry for `key`. O(log n).
     pub fn contains_key(&self, key: &K::GetType) -> bool {
-        self.search(key).is_ok()
+        self.search(key).is_ok() || K::Container::pending_get(&self.pending, key).is_some()
     }
 
     /// Inserts or replaces the value for `key`, returning the old value.
     ///
-    /// O(log n) to find the key; then replacing a value of the same size is
-    /// O(1), anything else moves the later entries, O(n) (nothing when the
-    /// key is after the last one).
+    /// O(log n) to find the key. Replacing a value of the same size is then
+    /// O(1) (another size moves the later values, O(n)); a new key after
+    /// the last one is appended, amortised O(1); any other new key is kept
+    /// pending, O(log n) amortised over the merges (see
+    /// [Cost of building](#cost-of-building)).
     ///
     /// All or nothing: whatever can panic (a container grown past what its
-    /// format can hold) is checked on both containers before either changes,
-    /// so a panic leaves the map as it was.
+    /// format can hold, a value that cannot be decoded) happens before
+    /// anything changes, so a panic leaves the map as it was.
     pub fn insert(&mut self, key: &K::GetType, value: &V::GetType) -> Option<V::OwnedType> {
+        self.merged.take();
         match self.search(key) {
             Ok(index) => Some(self.values.replace_item(index, value)),
-            Err(index) => {
+            Err(index) if index == self.keys.container_len() && self.pending.is_empty() => {
                 self.keys.prepare_insert(index, key);
                 self.values.prepare_insert(index, value);
                 self.keys.insert_item(index, key);
                 self.values.insert_item(index, value);
                 None
             }
+            Err(index) => match self.pending.entry(K::Container::pending_key(key)) {
+                btree_map::Entry::Occupied(mut entry) => {
+                    let stored = &mut entry.get_mut().1;
+                    let old = V::Container::stored_to_owned(stored);
+                    *stored = V::Container::store(value);
+                    Some(old)
+                }
+                btree_map::Entry::Vacant(entry) => {
+                    entry.insert((index, V::Container::store(value)));
+                    if self.pending.len()
+                        >= (self.keys.container_len() / MERGE_FRACTION).max(MERGE_AT)
+                    {
+                        self.merge();
+                    }
+                    None
+                }
+            },
         }
     }
 
-    /// Removes the entry for `key`, returning its value. O(log n) plus
-    /// moving the later entries, O(n). All or nothing, as
-    /// [`insert`](Self::insert).
+    /// Removes the entry for `key`, returning its value. O(log n) for a
+    /// pending entry, O(n) otherwise (the later entries move). All or
+    /// nothing, as [`insert`](Self::insert).
     pub fn remove(&mut self, key: &K::GetType) -> Option<V::OwnedType> {
+        self.merged.take();
+        if let Some((_, stored)) = K::Container::pending_get(&self.pending, key) {
+            // Copying the value out is what can panic: before the removal.
+            let old = V::Container::stored_to_owned(stored);
+            K::Container::pending_remove(&mut self.pending, key);
+            return Some(old);
+        }
         let index = self.search(key).ok()?;
         // Decoding the value is what can panic: before anything changes.
         let old = self.values.owned_item(index);
         self.keys.discard_item(index);
         self.values.discard_item(index);
+        // Pending entries after the removed key now have one key fewer
+        // before them.
+        for (position, _) in self.pending.values_mut() {
+            if *position > index {
+                *position -= 1;
+            }
+        }
         Some(old)
     }
 }
@@ -673,6 +1102,7 @@ where
     V::Container: PushItem<'a, VI>,
 {
     fn extend<I: IntoIterator<Item = (KI, VI)>>(&mut self, iter: I) {
+        self.merge();
         let mut keys = self.keys.clone();
         let mut values = self.values.clone();
         for (key, value) in iter {
@@ -713,10 +1143,11 @@ where
     V: TesseraMapKV<'a> + ?Sized,
 {
     fn clone(&self) -> Self {
-        TesseraMap {
-            keys: self.keys.clone(),
-            values: self.values.clone(),
+        if self.pending.is_empty() {
+            return Self::from_containers(self.keys.clone(), self.values.clone());
         }
+        let (keys, values) = self.merge_into_new();
+        Self::from_containers(keys, values)
     }
 }
 
@@ -727,7 +1158,10 @@ where
     V: TesseraMapKV<'a> + ?Sized,
 {
     fn eq(&self, other: &Self) -> bool {
-        self.keys.same_items(&other.keys) && self.values.same_items(&other.values)
+        if self.pending.is_empty() && other.pending.is_empty() {
+            return self.keys.same_items(&other.keys) && self.values.same_items(&other.values);
+        }
+        self.len() == other.len() && self.contiguous() == other.contiguous()
     }
 }
 

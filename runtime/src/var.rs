@@ -8,9 +8,8 @@ use core::hash::{Hash, Hasher};
 use core::iter::FusedIterator;
 use core::marker::PhantomData;
 use core::ops::{Deref, Index};
-use core::ptr;
-use core::sync::atomic::{AtomicPtr, Ordering as AtomicOrdering};
 
+use crate::once::OnceBox;
 use crate::ule::{box_from_bytes, EncodeAsVarULE, VarULE};
 use crate::varfmt::{self, Parts, WORD};
 use crate::TesseraError;
@@ -448,61 +447,6 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<VarTesseraSlice<T>> for VarTesser
     }
 }
 
-/// The canonical bytes of a [`Split`] vector, made on the first request and
-/// kept until the vector changes. Shared readers may race to make it; one
-/// copy wins and the others are freed.
-struct Joined(AtomicPtr<Vec<u8>>);
-
-impl Joined {
-    const fn empty() -> Joined {
-        Joined(AtomicPtr::new(ptr::null_mut()))
-    }
-
-    fn get_or_make(&self, make: impl FnOnce() -> Vec<u8>) -> &[u8] {
-        let mut current = self.0.load(AtomicOrdering::Acquire);
-        if current.is_null() {
-            let fresh = Box::into_raw(Box::new(make()));
-            match self.0.compare_exchange(
-                ptr::null_mut(),
-                fresh,
-                AtomicOrdering::AcqRel,
-                AtomicOrdering::Acquire,
-            ) {
-                Ok(_) => current = fresh,
-                Err(winner) => {
-                    // SAFETY: `fresh` came from Box::into_raw just above and
-                    // was never published, so this is its only owner.
-                    drop(unsafe { Box::from_raw(fresh) });
-                    current = winner;
-                }
-            }
-        }
-        // SAFETY: a non-null pointer in the cell came from Box::into_raw and
-        // was published with Release (read here with Acquire); it is freed
-        // only through `&mut self` (`take`, drop), which cannot happen while
-        // the returned borrow of `self` lives.
-        unsafe { &*current }
-    }
-
-    /// The cached bytes, leaving the cell empty.
-    fn take(&mut self) -> Option<Vec<u8>> {
-        let current = core::mem::replace(self.0.get_mut(), ptr::null_mut());
-        if current.is_null() {
-            None
-        } else {
-            // SAFETY: a non-null pointer in the cell came from Box::into_raw
-            // and, now swapped out through `&mut self`, has no other owner.
-            Some(*unsafe { Box::from_raw(current) })
-        }
-    }
-}
-
-impl Drop for Joined {
-    fn drop(&mut self) {
-        self.take();
-    }
-}
-
 /// A vector being built: the start offsets (little-endian `u32` words) and
 /// the data held apart, so that appending an element is amortised O(1).
 ///
@@ -514,7 +458,7 @@ impl Drop for Joined {
 struct Split {
     offsets: Vec<u8>,
     data: Vec<u8>,
-    joined: Joined,
+    joined: OnceBox<Vec<u8>>,
 }
 
 impl Split {
@@ -522,7 +466,7 @@ impl Split {
         Split {
             offsets: Vec::with_capacity(elements.saturating_mul(WORD)),
             data: Vec::with_capacity(data),
-            joined: Joined::empty(),
+            joined: OnceBox::new(),
         }
     }
 
@@ -530,7 +474,7 @@ impl Split {
         Split {
             offsets: parts.offsets().to_vec(),
             data: parts.data.to_vec(),
-            joined: Joined::empty(),
+            joined: OnceBox::new(),
         }
     }
 
@@ -698,7 +642,7 @@ impl Clone for Split {
         Split {
             offsets: self.offsets.clone(),
             data: self.data.clone(),
-            joined: Joined::empty(),
+            joined: OnceBox::new(),
         }
     }
 }

@@ -359,17 +359,10 @@ fn build_cases(elements: usize, runs: usize, records: &[Record]) {
     );
 
     // Unsorted keys (distinct, in a scrambled order) with a value each.
-    // `insert` into a sorted map moves the later entries, O(n) per call, so
-    // the loop is quadratic: it runs on a tenth of the elements.
-    let map_elements = elements / 10;
-    let pairs: Vec<(&str, u32)> = words[..map_elements]
-        .iter()
-        .map(|w| w.as_str())
-        .zip(0..)
-        .collect();
+    let pairs: Vec<(&str, u32)> = words.iter().map(|w| w.as_str()).zip(0..).collect();
     build_pair(
         "map_str_u32_unsorted",
-        map_elements,
+        elements,
         runs,
         || {
             let mut m = TesseraMap::<str, u32>::new();
