@@ -113,7 +113,8 @@
 //!   in [`ule`], beside the traits of the same names.
 //! * `serde`: `Serialize` and `Deserialize` for the containers (a sequence of
 //!   elements in human-readable formats, the container's bytes in binary
-//!   ones), and what `#[tessera::derive(Serialize, Deserialize)]` on a
+//!   ones) and for [`maps::TesseraMap`] (a map of the decoded entries, or the
+//!   pair of its containers' bytes), and what `#[tessera::derive(Serialize, Deserialize)]` on a
 //!   `#[make_varule]` type needs.
 //!
 //! # Byte formats
@@ -127,7 +128,9 @@
 //!   floats: their little-endian bytes ([`ule::RawBytesULE`]; floats by their
 //!   IEEE bits). `char`: 3 bytes holding the scalar value, surrogates and
 //!   values above U+10FFFF refused ([`ule::CharULE`]). `[T; N]`: the `N`
-//!   elements back to back.
+//!   elements back to back. `Option<T>`: a tag byte, 0 or 1, then `T`'s
+//!   bytes, all zero for `None` ([`ule::OptionULE`]). Tuples of up to six:
+//!   the fields back to back ([`ule::Tuple2ULE`], ...).
 //! * **[`TesseraSlice<T>`]**: the unaligned elements back to back, no header.
 //!   The byte length must be a multiple of the element size.
 //! * **`str`** is UTF-8, **`[T]`** for `T: ULE` is the elements back to back.
@@ -156,7 +159,8 @@
 //!
 //! Validation and parsing never panic and never read out of bounds: any
 //! input is either accepted as a valid value or refused with a
-//! [`TesseraError`].
+//! [`TesseraError`], which names the element (and field) at fault; finding
+//! it costs nothing while the input is valid.
 //!
 // Without the feature the macros are not re-exported; link to their crate.
 #![cfg_attr(

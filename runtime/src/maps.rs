@@ -137,6 +137,9 @@ pub trait MapContainer<'a>: Clone + Sized + sealed::Sealed {
     fn stored_to_owned(stored: &Self::Stored) -> Self::OwnedType;
     /// Appends a copy of `item`.
     fn push_ref(&mut self, item: &Self::GetType);
+    /// Appends copies of elements `range` of `other`, as one copy of their
+    /// bytes.
+    fn extend_from_range(&mut self, other: &Self, range: core::ops::Range<usize>);
     /// Reads the encoded bytes of a container in place, without validation.
     ///
     /// # Safety
@@ -345,6 +348,10 @@ impl<'a, T: AsULE + 'static> MapContainer<'a> for Tessera<'a, T> {
     fn push_ref(&mut self, item: &T::ULE) {
         self.to_mut().push(*item);
     }
+    fn extend_from_range(&mut self, other: &Self, range: core::ops::Range<usize>) {
+        self.to_mut()
+            .extend_from_slice(&other.as_ule_slice()[range]);
+    }
     unsafe fn slice_from_bytes(bytes: &[u8]) -> &TesseraSlice<T> {
         // SAFETY: the caller guarantees these are a container's valid bytes.
         unsafe { TesseraSlice::from_byte_slice_unchecked(bytes) }
@@ -458,6 +465,9 @@ impl<'a, T: VarULE + ?Sized> MapContainer<'a> for VarTessera<'a, T> {
     fn push_ref(&mut self, item: &T) {
         self.push(item);
     }
+    fn extend_from_range(&mut self, other: &Self, range: core::ops::Range<usize>) {
+        VarTessera::extend_from_range(self, other, range);
+    }
     unsafe fn slice_from_bytes(bytes: &[u8]) -> &VarTesseraSlice<T> {
         // SAFETY: the caller guarantees these are a container's valid bytes.
         unsafe { VarTesseraSlice::from_byte_slice_unchecked(bytes) }
@@ -555,8 +565,8 @@ var_kv!(str, [u8]);
 /// order in O(n). [`insert`](Self::insert) of a key after the last one
 /// appends, amortised O(1); a key that belongs between others is kept aside
 /// in a sorted pending set (O(log n)), which is merged into the containers,
-/// O(n), once it is as large as they are: so building by `insert` is
-/// amortised O(log n) per entry in any order. Lookups, `len`, `iter` and the
+/// O(n), once it holds an eighth as many entries as they do: so building by
+/// `insert` is amortised O(log n) per entry in any order. Lookups, `len`, `iter` and the
 /// comparisons see pending entries directly; [`keys`](Self::keys),
 /// [`values`](Self::values) and [`as_byte_slices`](Self::as_byte_slices)
 /// need the containers merged, O(n) on the first call after a change (the
@@ -589,6 +599,11 @@ where
     /// may borrow for `'a`: a cell of those would need `'a` to outlive the
     /// map's drop.)
     merged: OnceBox<(Vec<u8>, Vec<u8>)>,
+    /// Every `FENCE_STRIDE`th key of `keys`, from the first, when `keys`
+    /// is large: a small, cache-friendly index that makes the searches of
+    /// `insert` touch few cache lines of a large key container. Made by
+    /// `insert`, kept up to date by appends, dropped by other changes.
+    fences: Option<K::Container>,
 }
 
 type Pending<'a, K, V> = BTreeMap<
@@ -599,12 +614,18 @@ type Pending<'a, K, V> = BTreeMap<
     ),
 >;
 
-/// Merge `pending` once it holds this many entries, or a `MERGE_FRACTION`
-/// of the containers' if that is more: merging costs O(n), so the larger the
-/// fraction the fewer merges, and the smaller, the smaller the pending set
-/// each insertion searches.
+/// Merge `pending` once it holds `MERGE_AT` entries, or an eighth of the
+/// containers' if that is more: merging copies the containers, O(n), so a
+/// larger share means fewer merges, a smaller one a smaller pending set for
+/// each insertion to search (measured with bench/runtime).
 const MERGE_AT: usize = 64;
-const MERGE_FRACTION: usize = 4;
+const MERGE_FRACTION: usize = 8;
+
+/// Key containers of `FENCE_MIN` keys or more get fences, one per
+/// `FENCE_STRIDE` keys (see `TesseraMap::fences`); both small in this
+/// crate's tests, so that those run through them.
+const FENCE_MIN: usize = if cfg!(test) { 8 } else { 1024 };
+const FENCE_STRIDE: usize = if cfg!(test) { 4 } else { 64 };
 
 impl<'a, K, V> TesseraMap<'a, K, V>
 where
@@ -617,6 +638,7 @@ where
             values,
             pending: BTreeMap::new(),
             merged: OnceBox::new(),
+            fences: None,
         }
     }
 
@@ -665,10 +687,19 @@ where
     fn merge_into_new(&self) -> (K::Container, V::Container) {
         let mut keys = K::Container::new_container();
         let mut values = V::Container::new_container();
-        for (key, value) in self.iter() {
-            keys.push_ref(key);
-            values.push_ref(value);
+        // The containers' entries between two pending ones are copied as
+        // one run of bytes.
+        let mut copied = 0;
+        for (key, (position, value)) in &self.pending {
+            keys.extend_from_range(&self.keys, copied..*position);
+            values.extend_from_range(&self.values, copied..*position);
+            keys.push_ref(K::Container::pending_key_item(key));
+            values.push_ref(value.borrow());
+            copied = *position;
         }
+        let len = self.keys.container_len();
+        keys.extend_from_range(&self.keys, copied..len);
+        values.extend_from_range(&self.values, copied..len);
         (keys, values)
     }
 
@@ -679,6 +710,7 @@ where
         }
         self.merged.take();
         let (keys, values) = self.merge_into_new();
+        self.fences = None;
         self.keys = keys;
         self.values = values;
         self.pending.clear();
@@ -928,20 +960,36 @@ where
     /// Where `key` is, or would go, in the containers (not the pending
     /// entries).
     fn search(&self, key: &K::GetType) -> Result<usize, usize> {
-        let (mut low, mut high) = (0, self.len());
-        while low < high {
-            let mid = low + (high - low) / 2;
-            let order = self
-                .keys
-                .get_item(mid)
-                .map(|probe| K::Container::compare_items(probe, key));
-            match order {
-                Some(Ordering::Less) => low = mid + 1,
-                Some(Ordering::Greater) | None => high = mid,
-                Some(Ordering::Equal) => return Ok(mid),
+        let len = self.keys.container_len();
+        let Some(fences) = &self.fences else {
+            return search_range(&self.keys, 0..len, key);
+        };
+        // Fence b is key b * FENCE_STRIDE: the fences give the block, a
+        // search of a few neighbouring keys the place in it.
+        match search_range(fences, 0..fences.container_len(), key) {
+            Ok(block) => Ok(block * FENCE_STRIDE),
+            Err(0) => Err(0),
+            Err(block) => {
+                let start = (block - 1) * FENCE_STRIDE + 1;
+                search_range(&self.keys, start..(block * FENCE_STRIDE).min(len), key)
             }
         }
-        Err(low)
+    }
+
+    /// Samples the keys for [`search`](Self::search), once there are enough
+    /// of them to be worth it.
+    fn make_fences(&mut self) {
+        let len = self.keys.container_len();
+        if self.fences.is_some() || len < FENCE_MIN {
+            return;
+        }
+        let mut fences = K::Container::new_container();
+        for index in (0..len).step_by(FENCE_STRIDE) {
+            if let Some(key) = self.keys.get_item(index) {
+                fences.push_ref(key);
+            }
+        }
+        self.fences = Some(fences);
     }
 
     /// The value for `key`. O(log n).
@@ -970,13 +1018,20 @@ where
     /// anything changes, so a panic leaves the map as it was.
     pub fn insert(&mut self, key: &K::GetType, value: &V::GetType) -> Option<V::OwnedType> {
         self.merged.take();
+        self.make_fences();
         match self.search(key) {
             Ok(index) => Some(self.values.replace_item(index, value)),
             Err(index) if index == self.keys.container_len() && self.pending.is_empty() => {
                 self.keys.prepare_insert(index, key);
                 self.values.prepare_insert(index, value);
+                if let (Some(fences), 0) = (&mut self.fences, index % FENCE_STRIDE) {
+                    fences.prepare_insert(fences.container_len(), key);
+                }
                 self.keys.insert_item(index, key);
                 self.values.insert_item(index, value);
+                if let (Some(fences), 0) = (&mut self.fences, index % FENCE_STRIDE) {
+                    fences.insert_item(fences.container_len(), key);
+                }
                 None
             }
             Err(index) => match self.pending.entry(K::Container::pending_key(key)) {
@@ -1013,6 +1068,7 @@ where
         let index = self.search(key).ok()?;
         // Decoding the value is what can panic: before anything changes.
         let old = self.values.owned_item(index);
+        self.fences = None;
         self.keys.discard_item(index);
         self.values.discard_item(index);
         // Pending entries after the removed key now have one key fewer
@@ -1051,6 +1107,28 @@ where
     pub fn contains_key_by_value(&self, key: &K) -> bool {
         self.contains_key(&key.to_unaligned())
     }
+}
+
+/// Where `key` is, or would go, among elements `range` of the sorted
+/// `container`.
+fn search_range<'a, C: OrderedMapContainer<'a>>(
+    container: &C,
+    range: core::ops::Range<usize>,
+    key: &C::GetType,
+) -> Result<usize, usize> {
+    let (mut low, mut high) = (range.start, range.end);
+    while low < high {
+        let mid = low + (high - low) / 2;
+        let order = container
+            .get_item(mid)
+            .map(|probe| C::compare_items(probe, key));
+        match order {
+            Some(Ordering::Less) => low = mid + 1,
+            Some(Ordering::Greater) | None => high = mid,
+            Some(Ordering::Equal) => return Ok(mid),
+        }
+    }
+    Err(low)
 }
 
 /// Refuses `b`, key `index`, unless it is greater than `a`, the key before.

@@ -595,6 +595,42 @@ impl Split {
         start
     }
 
+    /// Appends elements `range` of `other` (valid storage of `T`s) with one
+    /// copy of their bytes. Checks happen before any change.
+    fn extend_from_parts(&mut self, other: Parts<'_>, range: core::ops::Range<usize>) {
+        if range.is_empty() {
+            return;
+        }
+        let (first, last) = match (other.range(range.start), other.range(range.end - 1)) {
+            (Some(first), Some(last)) => (first, last),
+            _ => out_of_range(range.end - 1, other.count),
+        };
+        let base = self.data.len();
+        let added = range.len();
+        assert!(
+            self.count()
+                .checked_add(added)
+                .is_some_and(|count| count <= u32::MAX as usize),
+            "too many elements for a u32 count"
+        );
+        let last_start = base.checked_add(last.start - first.start);
+        assert!(
+            last_start.is_some_and(|start| u32::try_from(start).is_ok()),
+            "element offset does not fit in a u32"
+        );
+        self.joined.take();
+        self.data
+            .extend_from_slice(&other.data[first.start..last.end]);
+        self.offsets.reserve(added * WORD);
+        let words = &other.offsets()[range.start * WORD..range.end * WORD];
+        for word in words.chunks_exact(WORD) {
+            let offset = u32::from_le_bytes([word[0], word[1], word[2], word[3]]) as usize;
+            // Fits: the last start was checked above.
+            let moved = (base + offset - first.start) as u32;
+            self.offsets.extend_from_slice(&moved.to_le_bytes());
+        }
+    }
+
     /// Inserts already encoded bytes of a `T` before element `index`.
     /// Checks happen before any change.
     fn insert_encoded(&mut self, index: usize, encoded: &[u8]) {
@@ -833,6 +869,17 @@ impl<'a, T: VarULE + ?Sized> VarTessera<'a, T> {
     pub fn insert<A: EncodeAsVarULE<T> + ?Sized>(&mut self, index: usize, value: &A) {
         let encoded = encode_to_vec::<T, A>(value);
         self.split_mut().insert_encoded(index, &encoded);
+    }
+
+    /// Appends copies of elements `range` of `other`, with one copy of their
+    /// bytes. O(the bytes copied).
+    ///
+    /// # Panics
+    ///
+    /// If `range` is out of bounds, or as [`push`](Self::push).
+    pub(crate) fn extend_from_range(&mut self, other: &Self, range: core::ops::Range<usize>) {
+        let parts = other.elements().parts;
+        self.split_mut().extend_from_parts(parts, range);
     }
 
     /// Panics if [`insert_valid`](Self::insert_valid) of `len` bytes before
