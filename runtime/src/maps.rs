@@ -944,15 +944,15 @@ where
         });
         let mut kept: Vec<usize> = Vec::with_capacity(order.len());
         for i in order {
-            if let Some(&last) = kept.last() {
-                if let (Some(a), Some(b)) = (key(last), key(i)) {
-                    if K::Container::compare_items(a, b) == Ordering::Equal {
-                        *kept.last_mut().unwrap_or(&mut 0) = i;
-                        continue;
-                    }
-                }
+            let same = match (kept.last().and_then(|&last| key(last)), key(i)) {
+                (Some(a), Some(b)) => K::Container::compare_items(a, b) == Ordering::Equal,
+                _ => false,
+            };
+            match kept.last_mut() {
+                // The later of two equal keys replaces the earlier.
+                Some(last) if same => *last = i,
+                _ => kept.push(i),
             }
-            kept.push(i);
         }
         Self::from_containers(keys.gather(&kept), values.gather(&kept))
     }
@@ -1014,8 +1014,11 @@ where
     /// [Cost of building](#cost-of-building)).
     ///
     /// All or nothing: whatever can panic (a container grown past what its
-    /// format can hold, a value that cannot be decoded) happens before
-    /// anything changes, so a panic leaves the map as it was.
+    /// format can hold, a value that cannot be decoded) happens before the
+    /// entry is stored, so a panic leaves the map as it was. (The one
+    /// exception: a merge of the pending entries that grows the containers
+    /// past their format panics after the new entry is stored as pending;
+    /// keys and values stay in step.)
     pub fn insert(&mut self, key: &K::GetType, value: &V::GetType) -> Option<V::OwnedType> {
         self.merged.take();
         self.make_fences();

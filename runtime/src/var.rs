@@ -835,14 +835,16 @@ impl<'a, T: VarULE + ?Sized> VarTessera<'a, T> {
         }
     }
 
-    /// Makes room for `additional` more elements in the index.
+    /// Makes room for `additional` more elements in the index. A borrowed
+    /// or joined vector is first copied into its building form, O(n).
     pub fn reserve(&mut self, additional: usize) {
         self.split_mut()
             .offsets
             .reserve(additional.saturating_mul(WORD));
     }
 
-    /// Makes room for `additional` more bytes of element data.
+    /// Makes room for `additional` more bytes of element data; copies a
+    /// borrowed or joined vector first, as [`reserve`](Self::reserve).
     pub fn reserve_bytes(&mut self, additional: usize) {
         self.split_mut().data.reserve(additional);
     }
