@@ -655,3 +655,14 @@ pub fn derive_varule_single(input: &[u8]) -> bool {
     }
     series.is_ok() || name.is_ok() || entry.is_ok()
 }
+
+/// `Tessera<Slot>`: the companions of `Option` and tuples, against their
+/// reference, and every accepted element re-encoded.
+pub fn fixed_options(input: &[u8]) -> bool {
+    let parsed = Tessera::<Slot>::parse_byte_slice(input);
+    let expected = r::chunks(input, r::SLOT_SIZE, r::slot);
+    assert_agrees("Tessera<Slot>", parsed.is_ok(), expected, input);
+    let Ok(parsed) = parsed else { return false };
+    check_fixed_container(input, &parsed, input.len());
+    true
+}
