@@ -17,6 +17,19 @@
 //! assert_eq!(keys, ["grout", "tile"]);
 //! ```
 //!
+//! Fixed-size keys and values include arrays, `Option`s and tuples of
+//! fixed-size types, compared decoded:
+//!
+//! ```
+//! use tessera::maps::TesseraMap;
+//!
+//! let grid: TesseraMap<[u16; 2], (bool, Option<char>)> =
+//!     [([1, 256], (true, None)), ([1, 2], (false, Some('x')))].into_iter().collect();
+//! let keys: Vec<[u16; 2]> = grid.keys().iter().collect();
+//! assert_eq!(keys, [[1, 2], [1, 256]]);
+//! assert_eq!(format!("{grid:?}"), "{[1, 2]: (false, Some('x')), [1, 256]: (true, None)}");
+//! ```
+//!
 //! Keys are kept sorted; lookups are binary searches. Build a map in one go
 //! with `collect` (see [`TesseraMap`] for what each way of building costs).
 //! A map borrowed from bytes is copied on its first change.

@@ -171,6 +171,16 @@ impl Serialize for RawBytes<'_> {
 
 /// Human-readable formats see a map of the decoded entries; binary ones a
 /// pair of the key and value containers' bytes.
+///
+/// ```
+/// use tessera::maps::TesseraMap;
+///
+/// let map: TesseraMap<str, u32> = [("tile", 3), ("grout", 7)].into_iter().collect();
+/// let json = serde_json::to_string(&map).unwrap();
+/// assert_eq!(json, r#"{"grout":7,"tile":3}"#);
+/// let back: TesseraMap<str, u32> = serde_json::from_str(&json).unwrap();
+/// assert_eq!(back, map);
+/// ```
 impl<'a, K, V> Serialize for TesseraMap<'a, K, V>
 where
     K: TesseraMapKV<'a> + ?Sized,
