@@ -986,3 +986,17 @@ fn a_vector_whose_encoder_panics_is_unchanged() {
         assert_eq!(words.iter().collect::<Vec<_>>(), ["x", "y"]);
     }
 }
+
+#[test]
+fn containers_being_built_stay_send_and_sync() {
+    // The cells that keep joined bytes and merged maps must not cost the
+    // containers their auto traits.
+    fn shared<T: Send + Sync>(_: &T) {}
+    let mut words = VarTessera::<str>::new();
+    words.push("a");
+    shared(&words);
+    let mut map: TesseraMap<str, u32> = TesseraMap::new();
+    map.insert("b", &1u32.to_unaligned());
+    shared(&map);
+    shared(&Tessera::<Option<(u8, char)>>::new());
+}
