@@ -253,6 +253,24 @@ def runtime_section(r):
         rate = (cases["length_check"]["median_ns"] / cases["plain_fields"]["median_ns"])
         lines += ["", "Target: fields without invalid bit patterns validate at >= 0.9× the bare length check's "
                   "rate: %.2f×, %s." % (rate, verdict(rate >= 0.9))]
+    builds = rt.get("builds", {})
+    if builds:
+        build_labels = {
+            "tessera_make_ule": "`Tessera` of the `make_ule` struct `{u32, i16, u8}`: `push` vs `collect`",
+            "var_tessera_str": "`VarTessera<str>`: `push(&str)` vs `collect`",
+            "var_tessera_make_varule": "`VarTessera` of the `make_varule` records: `push(&Record)` vs `collect`",
+            "map_str_u32_unsorted": "`TesseraMap<str, u32>` from unsorted pairs: `insert` vs `collect`",
+        }
+        lines += ["", "### Building", "",
+                  "bench/runtime: a container built element by element against the same built by `collect`, both "
+                  "ending with reading its bytes; %d runs alternating the two, medians, ratio per run "
+                  "(min–max)." % rt.get("build_runs", 7), "",
+                  "| container | elements | element by element, ms | collect, ms | ratio | target <= 2× |",
+                  "|---|---|---|---|---|---|"]
+        for name, b in builds.items():
+            lines.append("| %s | %d | %.1f | %.1f | %.2f (%.2f–%.2f)× | %s |" % (
+                build_labels.get(name, name), b["elements"], b["push_ns"] / 1e6, b["collect_ns"] / 1e6,
+                b["ratio"], b["ratio_min"], b["ratio_max"], verdict(b["ratio"] <= 2)))
     return lines + [""]
 
 

@@ -1,3 +1,5 @@
+use alloc::borrow::ToOwned;
+use alloc::boxed::Box;
 use alloc::vec::Vec;
 use core::borrow::Borrow;
 use core::cmp::Ordering;
@@ -36,9 +38,39 @@ impl<T: AsULE> TesseraSlice<T> {
     }
 
     /// Validates `bytes` and reads them in place.
+    ///
+    /// An error names the element that is not valid:
+    ///
+    /// ```
+    /// # use tessera::TesseraSlice;
+    /// let err = TesseraSlice::<char>::parse_byte_slice(&[0x61, 0, 0, 0, 0xD8, 0]).unwrap_err();
+    /// assert_eq!(err.to_string(), "Could not parse bytes to type CharULE, at element 1");
+    /// let err = TesseraSlice::<u16>::parse_byte_slice(&[1, 2, 3]).unwrap_err();
+    /// assert_eq!(err.to_string(), "Invalid length 3 for slice of type TesseraSlice<u16>");
+    /// ```
     #[inline]
     pub fn parse_byte_slice(bytes: &[u8]) -> Result<&Self, TesseraError> {
-        T::ULE::parse_byte_slice(bytes).map(Self::from_ule_slice)
+        match T::ULE::parse_byte_slice(bytes) {
+            Ok(ule) => Ok(Self::from_ule_slice(ule)),
+            Err(err) => Err(Self::locate(bytes, err)),
+        }
+    }
+
+    /// Where in `bytes`, refused with `err`, the first invalid element is:
+    /// validation runs again element by element, on the error path only.
+    #[cold]
+    #[inline(never)]
+    fn locate(bytes: &[u8], err: TesseraError) -> TesseraError {
+        let size = core::mem::size_of::<T::ULE>();
+        if size == 0 || bytes.len() % size != 0 {
+            return TesseraError::length::<Self>(bytes.len());
+        }
+        for (index, chunk) in bytes.chunks_exact(size).enumerate() {
+            if let Err(inner) = T::ULE::validate_byte_slice(chunk) {
+                return inner.in_element(index);
+            }
+        }
+        err
     }
 
     /// Reads `bytes` in place without validating them.
@@ -101,6 +133,20 @@ impl<T: AsULE> TesseraSlice<T> {
             inner: self.ule.iter(),
             marker: PhantomData,
         }
+    }
+
+    /// Whether some element equals `x` (compared decoded). O(n).
+    ///
+    /// ```
+    /// # use tessera::Tessera;
+    /// let primes: Tessera<u32> = [2, 3, 5].into_iter().collect();
+    /// assert!(primes.contains(&5) && !primes.contains(&4));
+    /// ```
+    pub fn contains(&self, x: &T) -> bool
+    where
+        T: PartialEq,
+    {
+        self.iter().any(|element| element == *x)
     }
 
     /// The elements, decoded, in a `Vec`.
@@ -202,13 +248,76 @@ impl<T: AsULE + Ord> Ord for TesseraSlice<T> {
     }
 }
 
+/// An owned copy of the elements.
+///
+/// ```
+/// # use tessera::{Tessera, TesseraSlice};
+/// let bytes = [1, 0, 2, 0];
+/// let parsed = TesseraSlice::<u16>::parse_byte_slice(&bytes).unwrap();
+/// let copy: Tessera<'static, u16> = parsed.to_owned();
+/// assert!(copy.is_owned());
+/// assert_eq!(copy.to_vec(), [1, 2]);
+/// ```
+impl<T: AsULE + 'static> ToOwned for TesseraSlice<T> {
+    type Owned = Tessera<'static, T>;
+    fn to_owned(&self) -> Tessera<'static, T> {
+        Tessera::from_ule_vec(self.ule.to_vec())
+    }
+}
+
+/// Views a box of unaligned values as a box of the slice.
+fn box_from_ule<T: AsULE>(ule: Box<[T::ULE]>) -> Box<TesseraSlice<T>> {
+    let raw = Box::into_raw(ule) as *mut TesseraSlice<T>;
+    // SAFETY: TesseraSlice<T> is a transparent wrapper of [T::ULE] (the
+    // marker is zero-sized), so the cast keeps address and element count and
+    // the allocation's layout is the same; the box was its only owner.
+    unsafe { Box::from_raw(raw) }
+}
+
+/// A boxed copy of the elements.
+impl<T: AsULE> From<&TesseraSlice<T>> for Box<TesseraSlice<T>> {
+    fn from(slice: &TesseraSlice<T>) -> Self {
+        box_from_ule(Box::from(&slice.ule))
+    }
+}
+
+/// The elements in a box (no copy when owned and without spare capacity).
+///
+/// ```
+/// # use tessera::{Tessera, TesseraSlice};
+/// let numbers: Tessera<u32> = [7, 8].into_iter().collect();
+/// let boxed: Box<TesseraSlice<u32>> = numbers.clone().into();
+/// assert_eq!(boxed.get(1), Some(8));
+/// assert_eq!(Tessera::from(boxed), numbers);
+/// ```
+impl<T: AsULE> From<Tessera<'_, T>> for Box<TesseraSlice<T>> {
+    fn from(vector: Tessera<'_, T>) -> Self {
+        box_from_ule(vector.into_ule_vec().into_boxed_slice())
+    }
+}
+
+/// Takes the box's elements, without copying.
+impl<T: AsULE> From<Box<TesseraSlice<T>>> for Tessera<'static, T> {
+    fn from(boxed: Box<TesseraSlice<T>>) -> Self {
+        let raw = Box::into_raw(boxed) as *mut [T::ULE];
+        // SAFETY: TesseraSlice<T> is a transparent wrapper of [T::ULE], so
+        // the cast keeps address, element count and layout; the box was its
+        // only owner.
+        let ule: Box<[T::ULE]> = unsafe { Box::from_raw(raw) };
+        Tessera::from_ule_vec(ule.into_vec())
+    }
+}
+
 // SAFETY: a transparent wrapper of [T::ULE]: alignment 1, no padding, metadata
 // is the element count. Validation is that of T::ULE, and `cast_byte_ptr` is
 // that of [T::ULE] (a pointer cast with the element count as metadata).
 unsafe impl<T: AsULE + 'static> VarULE for TesseraSlice<T> {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {
-        T::ULE::validate_byte_slice(bytes)
+        match T::ULE::validate_byte_slice(bytes) {
+            Ok(()) => Ok(()),
+            Err(err) => Err(TesseraSlice::<T>::locate(bytes, err)),
+        }
     }
 
     #[inline]
@@ -289,6 +398,11 @@ enum Inner<'a, T: AsULE> {
 /// A vector of `T` stored as unaligned little-endian values, either borrowed
 /// from a byte buffer (zero-copy) or owned.
 ///
+/// The owned form is a `Vec<T::ULE>`: [`push`](Self::push) and
+/// [`extend`](Extend::extend) are amortised O(1) per element, `insert` and
+/// `remove` O(n) as for a `Vec`; the first change of a borrowed vector
+/// copies it once.
+///
 /// ```
 /// use tessera::Tessera;
 /// let owned: Tessera<u32> = [1, 2, 0x0304].iter().copied().collect();
@@ -322,6 +436,32 @@ impl<'a, T: AsULE> Tessera<'a, T> {
     #[inline]
     pub fn parse_byte_slice(bytes: &'a [u8]) -> Result<Self, TesseraError> {
         TesseraSlice::parse_byte_slice(bytes).map(Self::from_slice)
+    }
+
+    /// Validates `bytes` and takes ownership of them, without copying them
+    /// (unless the vector has spare capacity, which is given back first).
+    ///
+    /// ```
+    /// # use tessera::Tessera;
+    /// let read_back = Tessera::<u16>::parse_byte_vec(vec![1, 0, 2, 1]).unwrap();
+    /// assert!(read_back.is_owned());
+    /// assert_eq!(read_back.to_vec(), [1, 0x0102]);
+    /// assert!(Tessera::<u16>::parse_byte_vec(vec![1, 0, 2]).is_err());
+    /// ```
+    pub fn parse_byte_vec(bytes: Vec<u8>) -> Result<Tessera<'static, T>, TesseraError> {
+        let len = TesseraSlice::<T>::parse_byte_slice(&bytes)?.len();
+        if core::mem::size_of::<T::ULE>() == 0 {
+            // Validation accepts only no bytes for a zero-sized form.
+            return Ok(Tessera::new());
+        }
+        let raw = Box::into_raw(bytes.into_boxed_slice()) as *mut u8;
+        let ule = core::ptr::slice_from_raw_parts_mut(raw as *mut T::ULE, len);
+        // SAFETY: the bytes are `len` valid T::ULE values (validated above);
+        // T::ULE has alignment 1 and size `bytes.len() / len`, so the
+        // allocation of the boxed bytes has exactly the layout of `len` of
+        // them; the box was its only owner.
+        let ule: Box<[T::ULE]> = unsafe { Box::from_raw(ule) };
+        Ok(Tessera::from_ule_vec(ule.into_vec()))
     }
 
     /// Borrows a slice.
@@ -359,7 +499,8 @@ impl<'a, T: AsULE> Tessera<'a, T> {
         Tessera::from_ule_vec(self.into_ule_vec())
     }
 
-    /// Mutable access to the unaligned values, copying them first if borrowed.
+    /// Mutable access to the unaligned values, copying them first if borrowed
+    /// (O(n) once; O(1) when owned).
     pub fn to_mut(&mut self) -> &mut Vec<T::ULE> {
         if let Inner::Borrowed(slice) = self.inner {
             self.inner = Inner::Owned(slice.as_ule_slice().to_vec());
@@ -370,12 +511,12 @@ impl<'a, T: AsULE> Tessera<'a, T> {
         }
     }
 
-    /// Appends an element.
+    /// Appends an element. Amortised O(1).
     pub fn push(&mut self, value: T) {
         self.to_mut().push(value.to_unaligned());
     }
 
-    /// Inserts an element at `index`, shifting the rest.
+    /// Inserts an element at `index`, shifting the rest. O(n).
     ///
     /// # Panics
     ///
@@ -384,7 +525,7 @@ impl<'a, T: AsULE> Tessera<'a, T> {
         self.to_mut().insert(index, value.to_unaligned());
     }
 
-    /// Replaces element `index`, returning the old one.
+    /// Replaces element `index`, returning the old one. O(1).
     ///
     /// # Panics
     ///
@@ -394,7 +535,7 @@ impl<'a, T: AsULE> Tessera<'a, T> {
         T::from_unaligned(core::mem::replace(slot, value.to_unaligned()))
     }
 
-    /// Removes and returns element `index`, shifting the rest.
+    /// Removes and returns element `index`, shifting the rest. O(n).
     ///
     /// # Panics
     ///
@@ -403,9 +544,15 @@ impl<'a, T: AsULE> Tessera<'a, T> {
         T::from_unaligned(self.to_mut().remove(index))
     }
 
-    /// Removes all elements.
+    /// Removes all elements. O(1), but frees the storage.
     pub fn clear(&mut self) {
         self.inner = Inner::Owned(Vec::new());
+    }
+
+    /// Makes room for `additional` more elements. Copies a borrowed vector
+    /// first.
+    pub fn reserve(&mut self, additional: usize) {
+        self.to_mut().reserve(additional);
     }
 }
 

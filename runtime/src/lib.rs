@@ -55,6 +55,57 @@
 //! assert!(VarTessera::<PersonULE>::parse_byte_slice(&corrupt).is_err());
 //! ```
 //!
+//! # Reading a companion's fields
+//!
+//! A companion stores each sized field in its unaligned form: a `u32` field
+//! of `Person` is a [`RawBytesULE<4>`](ule::RawBytesULE) in `PersonULE`, a
+//! `Date` field a `DateULE`. Read one field in place without decoding the
+//! rest: `u32::from(p.id)` or `p.id.get::<u32>()` for integers and floats,
+//! `char::from` for a [`CharULE`](ule::CharULE), `.get()` for an
+//! [`OptionULE`](ule::OptionULE), [`AsULE::from_unaligned`](ule::AsULE) for
+//! any of them (`Date::from_unaligned(p.born)`). The variable-size fields
+//! are read in place too, through the field (`&p.name`, one unsized field)
+//! or the getter of that name (`p.name()`, two or more). To decode the whole
+//! record, `Person::tessera_from(p)`.
+//!
+#![cfg_attr(feature = "derive", doc = "```")]
+#![cfg_attr(not(feature = "derive"), doc = "```ignore")]
+//! use std::borrow::Cow;
+//! use tessera::ule::AsULE;
+//! use tessera::{make_ule, make_varule, VarTessera};
+//!
+//! #[make_ule(DateULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Date {
+//!     pub year: u16,
+//!     pub month: u8,
+//!     pub day: u8,
+//! }
+//!
+//! #[make_varule(PersonULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! pub struct Person<'a> {
+//!     pub id: u32,
+//!     pub born: Date,
+//!     pub died: Option<Date>,
+//!     pub name: Cow<'a, str>,
+//! }
+//!
+//! let ada = Person {
+//!     id: 1,
+//!     born: Date { year: 1815, month: 12, day: 10 },
+//!     died: Some(Date { year: 1852, month: 11, day: 27 }),
+//!     name: "Ada".into(),
+//! };
+//! let people: VarTessera<PersonULE> = [&ada].into_iter().collect();
+//! let p: &PersonULE = &people[0];
+//! assert_eq!(u32::from(p.id), 1);
+//! assert_eq!(p.born.year.get::<u16>(), 1815);
+//! assert_eq!(p.born.month, 12); // u8 is its own unaligned form
+//! assert_eq!(p.died.get().map(Date::from_unaligned).map(|d| d.year), Some(1852));
+//! assert_eq!(&p.name, "Ada");
+//! ```
+//!
 //! # Features
 //!
 //! * `derive` (default): re-exports the macros of `tessera-derive`,
@@ -62,7 +113,8 @@
 //!   in [`ule`], beside the traits of the same names.
 //! * `serde`: `Serialize` and `Deserialize` for the containers (a sequence of
 //!   elements in human-readable formats, the container's bytes in binary
-//!   ones), and what `#[tessera::derive(Serialize, Deserialize)]` on a
+//!   ones) and for [`maps::TesseraMap`] (a map of the decoded entries, or the
+//!   pair of its containers' bytes), and what `#[tessera::derive(Serialize, Deserialize)]` on a
 //!   `#[make_varule]` type needs.
 //!
 //! # Byte formats
@@ -76,7 +128,9 @@
 //!   floats: their little-endian bytes ([`ule::RawBytesULE`]; floats by their
 //!   IEEE bits). `char`: 3 bytes holding the scalar value, surrogates and
 //!   values above U+10FFFF refused ([`ule::CharULE`]). `[T; N]`: the `N`
-//!   elements back to back.
+//!   elements back to back. `Option<T>`: a tag byte, 0 or 1, then `T`'s
+//!   bytes, all zero for `None` ([`ule::OptionULE`]). Tuples of up to six:
+//!   the fields back to back ([`ule::Tuple2ULE`], ...).
 //! * **[`TesseraSlice<T>`]**: the unaligned elements back to back, no header.
 //!   The byte length must be a multiple of the element size.
 //! * **`str`** is UTF-8, **`[T]`** for `T: ULE` is the elements back to back.
@@ -105,7 +159,8 @@
 //!
 //! Validation and parsing never panic and never read out of bounds: any
 //! input is either accepted as a valid value or refused with a
-//! [`TesseraError`].
+//! [`TesseraError`], which names the element (and field) at fault; finding
+//! it costs nothing while the input is valid.
 //!
 // Without the feature the macros are not re-exported; link to their crate.
 #![cfg_attr(
@@ -128,13 +183,14 @@ mod error;
 mod fixed;
 mod from;
 pub mod maps;
+mod once;
 #[cfg(feature = "serde")]
 mod serde_impls;
 pub mod ule;
 mod var;
 mod varfmt;
 
-pub use error::TesseraError;
+pub use error::{ErrorKind, Step, TesseraError};
 pub use fixed::{Tessera, TesseraIter, TesseraSlice};
 pub use from::TesseraFrom;
 pub use var::{VarTessera, VarTesseraIter, VarTesseraSlice};

@@ -219,15 +219,22 @@ fn hostile_var_tessera_slices_are_refused() {
             "{name}"
         );
     }
-    // Header errors name the container; element errors name the element type.
+    // Header errors name the container; element errors name the element type
+    // and the element.
     assert_eq!(
         VarTesseraSlice::<str>::validate_byte_slice(&indexed(0, &[], b"")),
         Err(TesseraError::parse::<VarTesseraSlice<str>>())
     );
-    assert_eq!(
-        VarTesseraSlice::<str>::validate_byte_slice(&indexed(1, &[0], &[0xff])),
-        Err(TesseraError::parse::<str>())
-    );
+    for (bytes, index) in [
+        (indexed(1, &[0], &[0xff]), 0),
+        (indexed(3, &[0, 1, 2], b"a\xffb"), 1),
+        (indexed(3, &[0, 1, 2], b"ab\xff"), 2),
+    ] {
+        assert_eq!(
+            VarTesseraSlice::<str>::validate_byte_slice(&bytes),
+            Err(TesseraError::parse::<str>().in_element(index))
+        );
+    }
 }
 
 #[test]
@@ -246,7 +253,8 @@ fn hostile_multi_fields_are_refused() {
     // SAFETY: validate_field has no safety requirement.
     unsafe {
         assert!(multi.validate_field::<str>(0).is_ok());
-        assert!(multi.validate_field::<str>(1).is_err());
+        let err = multi.validate_field::<str>(1).unwrap_err();
+        assert_eq!(err.path(), [crate::Step::Field(1)]);
         assert!(multi.validate_field::<[u8]>(1).is_ok());
         assert!(multi.validate_field::<[u8]>(2).is_err());
         assert!(multi.validate_field::<[u8]>(usize::MAX).is_err());
@@ -886,4 +894,109 @@ mod generated_shapes {
             .collect();
         assert_eq!(ranks, [7, 8, 9]);
     }
+}
+
+#[test]
+fn map_updates_match_a_btree_map_model() {
+    use alloc::collections::BTreeMap;
+    use alloc::string::ToString;
+    // Keys in a scrambled order make most inserts land between existing
+    // keys, so entries go pending, get merged, and are removed and replaced
+    // in both places; every state is compared with a BTreeMap.
+    let mut model: BTreeMap<String, u32> = BTreeMap::new();
+    let mut map: TesseraMap<str, u32> = TesseraMap::new();
+    let mut by_number: TesseraMap<u32, str> = TesseraMap::new();
+    let mut state = 7u32;
+    for step in 0..3000u32 {
+        state = state.wrapping_mul(1_103_515_245).wrapping_add(12_345);
+        let key = (state >> 8) % 700;
+        let text = key.to_string();
+        if state % 5 == 0 {
+            assert_eq!(map.remove(&text), model.remove(&text), "step {step}");
+            by_number.remove(&key.to_unaligned());
+        } else {
+            let old = map.insert(&text, &step.to_unaligned());
+            assert_eq!(old, model.insert(text.clone(), step), "step {step}");
+            by_number.insert(&key.to_unaligned(), &text);
+        }
+        assert_eq!(map.len(), model.len());
+        if step % 97 == 0 {
+            let expected: Vec<(&str, u32)> = model.iter().map(|(k, v)| (&**k, *v)).collect();
+            let entries: Vec<(&str, u32)> = map.iter().map(|(k, v)| (k, v.get())).collect();
+            assert_eq!(entries, expected, "step {step}");
+            let mut backwards: Vec<(&str, u32)> =
+                map.iter().rev().map(|(k, v)| (k, v.get())).collect();
+            backwards.reverse();
+            assert_eq!(backwards, expected);
+            // From both ends at once.
+            let mut both = map.iter();
+            let (mut front, mut back) = (Vec::new(), Vec::new());
+            while let Some((k, _)) = both.next() {
+                front.push(k);
+                if let Some((k, _)) = both.next_back() {
+                    back.push(k);
+                }
+            }
+            front.extend(back.into_iter().rev());
+            assert_eq!(front, model.keys().map(|k| &**k).collect::<Vec<_>>());
+            for key in model.keys().take(20) {
+                assert_eq!(
+                    map.get(key).map(|v| v.get::<u32>()),
+                    model.get(key).copied()
+                );
+            }
+            assert!(!map.contains_key("x"));
+            let collected: TesseraMap<str, u32> = model.iter().map(|(k, v)| (&**k, *v)).collect();
+            assert_eq!(map, collected);
+            assert_eq!(map.as_byte_slices(), collected.as_byte_slices());
+            assert_eq!(map.clone().as_byte_slices(), collected.as_byte_slices());
+            let numbers: Vec<u32> = by_number.keys().iter().collect();
+            let mut expected_numbers: Vec<u32> = model.keys().map(|k| k.parse().unwrap()).collect();
+            expected_numbers.sort_unstable();
+            assert_eq!(numbers, expected_numbers);
+        }
+    }
+}
+
+#[test]
+fn a_vector_whose_encoder_panics_is_unchanged() {
+    /// Claims one byte more than it writes, so the default write panics.
+    struct Liar;
+    // SAFETY: the write below panics rather than leave the claimed length
+    // unwritten, so no bytes from it are ever stored.
+    unsafe impl EncodeAsVarULE<str> for Liar {
+        fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+            cb(&[b"ab"])
+        }
+        fn encode_var_ule_len(&self) -> usize {
+            3
+        }
+    }
+    let mut words: VarTessera<str> = ["x"].into_iter().collect();
+    words.push("y");
+    let before = words.as_bytes().to_vec();
+    for edit in [0, 1, 2] {
+        let message = panic_message(|| match edit {
+            0 => words.push(&Liar),
+            1 => words.insert(0, &Liar),
+            _ => drop(words.replace(1, &Liar)),
+        });
+        assert!(!message.is_empty());
+        assert_eq!(words.as_bytes(), before, "edit {edit}");
+        assert_eq!(words.iter().collect::<Vec<_>>(), ["x", "y"]);
+    }
+}
+
+#[test]
+fn containers_being_built_stay_send_and_sync() {
+    // The cells that keep joined bytes and merged maps must not cost the
+    // containers their auto traits.
+    fn shared<T: Send + Sync>(_: &T) {}
+    let mut words = VarTessera::<str>::new();
+    words.push("a");
+    shared(&words);
+    let mut map: TesseraMap<str, u32> = TesseraMap::new();
+    map.insert("b", &1u32.to_unaligned());
+    shared(&map);
+    shared(&Tessera::<Option<(u8, char)>>::new());
 }

@@ -13,7 +13,7 @@ use alloc::vec;
 use alloc::vec::Vec;
 use core::ops::Range;
 
-const WORD: usize = 4;
+pub(crate) const WORD: usize = 4;
 
 #[inline]
 fn read_word(bytes: &[u8], at: usize) -> Option<usize> {
@@ -37,6 +37,23 @@ impl<'a> Parts<'a> {
         offsets: &[],
         data: &[],
     };
+
+    /// The parts of elements held apart from a header: `offsets` are the
+    /// little-endian `u32` start offsets, one per element.
+    #[inline]
+    pub(crate) fn from_split(offsets: &'a [u8], data: &'a [u8]) -> Parts<'a> {
+        Parts {
+            count: offsets.len() / WORD,
+            offsets,
+            data,
+        }
+    }
+
+    /// The start offsets, as little-endian `u32` words.
+    #[inline]
+    pub(crate) fn offsets(&self) -> &'a [u8] {
+        self.offsets
+    }
 
     /// Splits the bytes into header and data, reading only the count.
     /// Used on bytes that were already validated.

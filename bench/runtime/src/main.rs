@@ -3,12 +3,19 @@
 //! slice. Prints one line per case:
 //! `name<TAB>bytes<TAB>median_ns<TAB>min_ns<TAB>max_ns` (time of one call).
 //!
-//! Usage: tessera-runtime-bench [ELEMENTS] [RUNS]
+//! Then the cost of building containers element by element against
+//! `collect`, one line per container:
+//! `build<TAB>name<TAB>elements<TAB>push_ns<TAB>collect_ns<TAB>ratio<TAB>min<TAB>max`
+//! (medians over the runs, which alternate the two; the ratio push/collect
+//! is taken per run).
+//!
+//! Usage: tessera-runtime-bench [ELEMENTS] [RUNS] [BUILD_RUNS]
 
 use std::borrow::Cow;
 use std::hint::black_box;
 use std::time::Instant;
 
+use tessera::maps::TesseraMap;
 use tessera::ule::{AsULE, ULE};
 use tessera::{make_ule, make_varule, Tessera, TesseraSlice, VarTessera, VarTesseraSlice};
 
@@ -95,6 +102,7 @@ fn main() {
         .collect();
     let elements = args.first().copied().unwrap_or(1_000_000);
     let runs = args.get(1).copied().unwrap_or(21);
+    let build_runs = args.get(2).copied().unwrap_or(7);
 
     let plain: Tessera<Plain> = (0..elements)
         .map(|i| Plain {
@@ -246,4 +254,128 @@ fn main() {
         .get(1);
     assert_eq!(first.map(|c| c.a), Some(1));
     black_box(<Plain as AsULE>::to_unaligned(Plain { a: 1, b: 2, c: 3 }));
+
+    if build_runs > 0 {
+        build_cases(elements, build_runs, &records);
+    }
+}
+
+/// Times `push` and `collect`, alternating, `runs` times each; both end by
+/// reading the container's bytes, as a program writing them out would.
+fn build_pair(
+    name: &str,
+    elements: usize,
+    runs: usize,
+    mut push: impl FnMut() -> usize,
+    mut collect: impl FnMut() -> usize,
+) {
+    assert_eq!(push(), collect(), "{name}: both build the same bytes");
+    let (mut pushes, mut collects, mut ratios) = (vec![], vec![], vec![]);
+    for _ in 0..runs {
+        let start = Instant::now();
+        black_box(push());
+        let p = start.elapsed().as_nanos() as f64;
+        let start = Instant::now();
+        black_box(collect());
+        let c = start.elapsed().as_nanos() as f64;
+        pushes.push(p);
+        collects.push(c);
+        ratios.push(p / c);
+    }
+    let median = |v: &mut Vec<f64>| {
+        v.sort_by(|a, b| a.total_cmp(b));
+        v[v.len() / 2]
+    };
+    let (p, c, r) = (
+        median(&mut pushes),
+        median(&mut collects),
+        median(&mut ratios),
+    );
+    println!(
+        "build\t{name}\t{elements}\t{p:.0}\t{c:.0}\t{r:.3}\t{:.3}\t{:.3}",
+        ratios[0],
+        ratios[ratios.len() - 1]
+    );
+}
+
+fn build_cases(elements: usize, runs: usize, records: &[Record]) {
+    let plain = |i: usize| Plain {
+        a: i as u32,
+        b: -(i as i16),
+        c: i as u8,
+    };
+    build_pair(
+        "tessera_make_ule",
+        elements,
+        runs,
+        || {
+            let mut t = Tessera::<Plain>::new();
+            for i in 0..elements {
+                t.push(plain(black_box(i)));
+            }
+            t.as_bytes().len()
+        },
+        || {
+            let t: Tessera<Plain> = (0..elements).map(|i| plain(black_box(i))).collect();
+            t.as_bytes().len()
+        },
+    );
+
+    let words: Vec<String> = (0..elements)
+        .map(|i| format!("w{}", i * 7919 % 1_000_003))
+        .collect();
+    build_pair(
+        "var_tessera_str",
+        elements,
+        runs,
+        || {
+            let mut v = VarTessera::<str>::new();
+            for w in &words {
+                v.push(black_box(w.as_str()));
+            }
+            v.as_bytes().len()
+        },
+        || {
+            let v: VarTessera<str> = words.iter().map(|w| black_box(w.as_str())).collect();
+            v.as_bytes().len()
+        },
+    );
+
+    build_pair(
+        "var_tessera_make_varule",
+        elements,
+        runs,
+        || {
+            let mut v = VarTessera::<RecordULE>::new();
+            for r in records {
+                v.push(black_box(r));
+            }
+            v.as_bytes().len()
+        },
+        || {
+            let v: VarTessera<RecordULE> = records.iter().map(black_box).collect();
+            v.as_bytes().len()
+        },
+    );
+
+    // Unsorted keys (distinct, in a scrambled order) with a value each.
+    let pairs: Vec<(&str, u32)> = words.iter().map(|w| w.as_str()).zip(0..).collect();
+    build_pair(
+        "map_str_u32_unsorted",
+        elements,
+        runs,
+        || {
+            let mut m = TesseraMap::<str, u32>::new();
+            for &(k, v) in &pairs {
+                m.insert(black_box(k), &v.to_unaligned());
+            }
+            let (k, v) = m.as_byte_slices();
+            k.len() + v.len()
+        },
+        || {
+            let m: TesseraMap<str, u32> = pairs.iter().map(|&p| black_box(p)).collect();
+            let (k, v) = m.as_byte_slices();
+            k.len() + v.len()
+        },
+    );
 }

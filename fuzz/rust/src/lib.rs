@@ -32,6 +32,7 @@ pub const TARGETS: &[Target] = &[
     ("derive_ule", targets::derive_ule),
     ("derive_varule", targets::derive_varule),
     ("derive_varule_single", targets::derive_varule_single),
+    ("fixed_options", targets::fixed_options),
 ];
 
 /// Runs the target the first byte picks on the remaining bytes. Returns the

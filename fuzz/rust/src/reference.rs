@@ -89,6 +89,20 @@ pub fn styled(b: &[u8]) -> bool {
         && b[24..27].iter().all(|&x| bool1(x))
 }
 
+/// `Slot`: a tag and a colour, a tag and a char (a `None` has a zero
+/// payload), a bool and a u16.
+pub const SLOT_SIZE: usize = 9;
+pub fn slot(b: &[u8]) -> bool {
+    let option = |tag: u8, payload: &[u8], some: bool| match tag {
+        0 => payload.iter().all(|&x| x == 0),
+        1 => some,
+        _ => false,
+    };
+    option(b[0], &b[1..2], b[1] <= COLOR_MAX)
+        && option(b[2], &b[3..6], char3(&b[3..6]))
+        && bool1(b[6])
+}
+
 /// `DocULE`: id u32, then three fields: str, list of str, u32s.
 pub fn doc(b: &[u8]) -> bool {
     if b.len() < 4 {

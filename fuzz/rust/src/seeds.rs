@@ -209,6 +209,14 @@ pub fn all() -> Vec<(String, Vec<u8>)> {
     seeds.push(("fixed_enums", colors.as_bytes().to_vec()));
     let glyph_list: Tessera<Glyph> = glyphs.into_iter().collect();
     seeds.push(("fixed_enums", glyph_list.as_bytes().to_vec()));
+    let slots: Tessera<Slot> = [
+        (None, None, (false, 0)),
+        (Some(Color::Clear), Some('\u{10FFFF}'), (true, u16::MAX)),
+        (Some(Color::Red), None, (false, 0x0102)),
+    ]
+    .into_iter()
+    .collect();
+    seeds.push(("fixed_options", slots.as_bytes().to_vec()));
 
     let mut by_glyph: TesseraMap<Glyph, str> = TesseraMap::new();
     for (g, text) in glyphs.iter().zip(["one", "", "three"]) {

@@ -6,9 +6,8 @@
 
 use std::borrow::Borrow;
 use std::borrow::Cow;
-use std::fmt::Debug;
 
-use tessera::maps::{OrderedMapContainer, TesseraMap, TesseraMapKV};
+use tessera::maps::{DebugItems, OrderedMapContainer, TesseraMap, TesseraMapKV};
 use tessera::ule::{encode_varule_to_box, AsULE, CharULE, RawBytesULE, VarULE, ULE};
 use tessera::{Tessera, TesseraFrom, TesseraSlice, VarTessera, VarTesseraSlice};
 
@@ -355,9 +354,8 @@ fn check_map<'a, K, V, KO, VO>(
 ) where
     K: TesseraMapKV<'a> + ?Sized,
     V: TesseraMapKV<'a> + ?Sized,
-    K::Container: OrderedMapContainer<'a>,
-    K::GetType: Debug,
-    V::GetType: Debug,
+    K::Container: OrderedMapContainer<'a> + DebugItems<'a>,
+    V::Container: DebugItems<'a>,
     KO: Borrow<K::GetType>,
     VO: Borrow<V::GetType>,
 {
@@ -656,4 +654,15 @@ pub fn derive_varule_single(input: &[u8]) -> bool {
         assert_eq!(entry_bytes(entry), input, "Entry re-encoded");
     }
     series.is_ok() || name.is_ok() || entry.is_ok()
+}
+
+/// `Tessera<Slot>`: the companions of `Option` and tuples, against their
+/// reference, and every accepted element re-encoded.
+pub fn fixed_options(input: &[u8]) -> bool {
+    let parsed = Tessera::<Slot>::parse_byte_slice(input);
+    let expected = r::chunks(input, r::SLOT_SIZE, r::slot);
+    assert_agrees("Tessera<Slot>", parsed.is_ok(), expected, input);
+    let Ok(parsed) = parsed else { return false };
+    check_fixed_container(input, &parsed, input.len());
+    true
 }

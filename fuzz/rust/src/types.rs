@@ -20,6 +20,9 @@ pub enum Color {
     Green = 1,
 }
 
+/// `Option`s and a tuple of fixed-size values, as one `Tessera` element.
+pub type Slot = (Option<Color>, Option<char>, (bool, u16));
+
 #[make_ule(ShadeULE)]
 #[repr(u8)]
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]

@@ -21,7 +21,11 @@ use core::mem::size_of;
 use crate::TesseraError;
 
 mod multi;
+mod option;
+mod tuple;
 pub use multi::MultiFieldsULE;
+pub use option::OptionULE;
+pub use tuple::{Tuple2ULE, Tuple3ULE, Tuple4ULE, Tuple5ULE, Tuple6ULE};
 
 #[cfg(feature = "derive")]
 pub use tessera_derive::{VarULE, ULE};
@@ -88,6 +92,66 @@ pub unsafe trait ULE: Sized + Copy + 'static {
             core::slice::from_raw_parts(slice.as_ptr() as *const u8, core::mem::size_of_val(slice))
         }
     }
+
+    /// Validates one value at the front of `bytes` and reads it in place;
+    /// also returns the bytes after it. For reading a record out of a larger
+    /// buffer, such as a file header.
+    ///
+    /// ```
+    /// use tessera::ule::{AsULE, RawBytesULE, ULE};
+    ///
+    /// let bytes = [0x34, 0x12, 1, 0xAA];
+    /// let (id, rest) = RawBytesULE::<2>::parse_prefix(&bytes).unwrap();
+    /// assert_eq!(id.get::<u16>(), 0x1234);
+    /// let (flag, rest) = bool::parse_prefix(rest).unwrap();
+    /// assert!(*flag);
+    /// assert_eq!(rest, [0xAA]);
+    /// assert!(bool::parse_prefix(rest).is_err()); // 0xAA is no bool
+    /// assert!(RawBytesULE::<2>::parse_prefix(&bytes[3..]).is_err()); // too short
+    /// ```
+    #[inline]
+    fn parse_prefix(bytes: &[u8]) -> Result<(&Self, &[u8]), TesseraError> {
+        let size = size_of::<Self>();
+        if bytes.len() < size {
+            return Err(TesseraError::length::<Self>(bytes.len()));
+        }
+        let (head, rest) = bytes.split_at(size);
+        match Self::parse_byte_slice(head)? {
+            [value] => Ok((value, rest)),
+            // A zero-sized type: the empty head holds no value to borrow.
+            _ => Err(TesseraError::length::<Self>(bytes.len())),
+        }
+    }
+
+    /// The bytes of one value, for writing it out.
+    ///
+    /// ```
+    /// use tessera::ule::{AsULE, ULE};
+    ///
+    /// let ule = 0x0102_0304u32.to_unaligned();
+    /// assert_eq!(ule.as_ule_bytes(), [4, 3, 2, 1]);
+    /// ```
+    #[inline]
+    fn as_ule_bytes(&self) -> &[u8] {
+        Self::as_byte_slice(core::slice::from_ref(self))
+    }
+}
+
+/// Where in `bytes`, refused with `err`, the first invalid `T` is:
+/// validation runs again value by value, on the error path only.
+#[cold]
+#[inline(never)]
+fn locate<T: ULE>(bytes: &[u8], err: TesseraError) -> TesseraError {
+    let size = size_of::<T>();
+    if size == 0 || bytes.len() % size != 0 {
+        return err;
+    }
+    for (index, chunk) in bytes.chunks_exact(size).enumerate() {
+        if let Err(inner) = T::validate_byte_slice(chunk) {
+            return inner.in_element(index);
+        }
+    }
+    err
 }
 
 /// Refuses a byte length that is not a whole number of `T`s.
@@ -141,6 +205,47 @@ unsafe impl ULE for bool {
 #[derive(Copy, Clone, PartialEq, Eq, Hash, Debug, PartialOrd, Ord)]
 pub struct RawBytesULE<const N: usize>(pub [u8; N]);
 
+impl<const N: usize> RawBytesULE<N> {
+    /// The value these bytes hold, as any type whose unaligned form they are
+    /// (`u32`, `i32` or `f32` for `RawBytesULE<4>`, ...).
+    ///
+    /// ```
+    /// use tessera::ule::{AsULE, RawBytesULE};
+    ///
+    /// let raw = RawBytesULE([0xFF, 0xFF]);
+    /// assert_eq!(raw.get::<u16>(), 0xFFFF);
+    /// assert_eq!(raw.get::<i16>(), -1);
+    /// let value: u16 = raw.into();
+    /// assert_eq!(RawBytesULE::from(value), raw);
+    /// ```
+    #[inline]
+    pub fn get<T: AsULE<ULE = Self>>(self) -> T {
+        T::from_unaligned(self)
+    }
+}
+
+macro_rules! raw_bytes_from {
+    ($($t:ty => $n:literal),*) => {$(
+        impl From<RawBytesULE<$n>> for $t {
+            #[inline]
+            fn from(raw: RawBytesULE<$n>) -> $t {
+                <$t as AsULE>::from_unaligned(raw)
+            }
+        }
+        impl From<$t> for RawBytesULE<$n> {
+            #[inline]
+            fn from(value: $t) -> RawBytesULE<$n> {
+                value.to_unaligned()
+            }
+        }
+    )*};
+}
+
+raw_bytes_from!(
+    u16 => 2, i16 => 2, u32 => 4, i32 => 4, u64 => 8, i64 => 8, u128 => 16, i128 => 16,
+    f32 => 4, f64 => 8
+);
+
 // SAFETY: a transparent wrapper of [u8; N]: alignment 1, no padding, every bit
 // pattern valid; validation checks the length.
 unsafe impl<const N: usize> ULE for RawBytesULE<N> {
@@ -178,6 +283,20 @@ impl CharULE {
     fn scalar(self) -> u32 {
         let [a, b, c] = self.0;
         u32::from_le_bytes([a, b, c, 0])
+    }
+}
+
+impl From<CharULE> for char {
+    #[inline]
+    fn from(ule: CharULE) -> char {
+        ule.to_char()
+    }
+}
+
+impl From<char> for CharULE {
+    #[inline]
+    fn from(c: char) -> CharULE {
+        CharULE::from_aligned(c)
     }
 }
 
@@ -226,7 +345,7 @@ unsafe impl<T: ULE, const N: usize> ULE for [T; N] {
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has no fixed-size unaligned form: it does not implement `AsULE`",
     label = "not `AsULE`",
-    note = "integers, floats, `bool`, `char`, arrays of them and `#[make_ule]` types implement `AsULE`",
+    note = "integers, floats, `bool`, `char`, arrays, `Option`s and tuples of them and `#[make_ule]` types implement `AsULE`",
     note = "for a `String`, `Vec<T>` or other variable-length field, use `#[make_varule]` instead of `#[make_ule]`; there a list of `T: AsULE` is a `Tessera<'a, T>` and a list of strings a `VarTessera<'a, str>`",
     note = "a `#[make_varule]` field that holds another `#[make_varule]` type `Bar` needs `#[tessera::varule(BarULE)]`"
 )]
@@ -413,7 +532,7 @@ pub unsafe trait VarULE: 'static {
 /// # Safety
 ///
 /// `bytes` must be accepted by `T::validate_byte_slice`.
-unsafe fn box_from_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
+pub(crate) unsafe fn box_from_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) -> Box<T> {
     // `cast_byte_ptr` keeps the box's own pointer (never passed through a
     // reference) and covers exactly its bytes; `T` has alignment 1.
     let value: *mut T = T::cast_byte_ptr(Box::into_raw(bytes));
@@ -460,7 +579,10 @@ unsafe impl VarULE for str {
 unsafe impl<T: ULE> VarULE for [T] {
     #[inline]
     fn validate_byte_slice(bytes: &[u8]) -> Result<(), TesseraError> {
-        T::validate_byte_slice(bytes)
+        match T::validate_byte_slice(bytes) {
+            Ok(()) => Ok(()),
+            Err(err) => Err(locate::<T>(bytes, err)),
+        }
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {

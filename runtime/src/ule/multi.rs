@@ -1,6 +1,6 @@
 use super::{EncodeAsVarULE, VarULE};
 use crate::varfmt::{self, Parts};
-use crate::TesseraError;
+use crate::{Step, TesseraError};
 
 /// The variable-length fields of a generated companion type, stored one after
 /// another behind an index.
@@ -97,7 +97,9 @@ impl MultiFieldsULE {
 
     /// Checks that field `index` is a valid `T`.
     ///
-    /// An index past the field count is an error, not a panic.
+    /// An index past the field count is an error, not a panic. An error
+    /// inside the field has [`Step::Field(index)`](Step::Field) put in front
+    /// of its path.
     ///
     /// # Safety
     ///
@@ -109,7 +111,10 @@ impl MultiFieldsULE {
         index: usize,
     ) -> Result<(), TesseraError> {
         match self.parts().get(index) {
-            Some(field) => T::validate_byte_slice(field),
+            Some(field) => match T::validate_byte_slice(field) {
+                Ok(()) => Ok(()),
+                Err(err) => Err(err.within(Step::Field(index))),
+            },
             None => Err(TesseraError::parse::<Self>()),
         }
     }

@@ -8,7 +8,7 @@ use std::hash::{Hash, Hasher};
 
 use tessera::maps::TesseraMap;
 use tessera::ule::{AsULE, CharULE, ULE};
-use tessera::{make_ule, Tessera, TesseraError};
+use tessera::{make_ule, Tessera, TesseraError, TesseraSlice};
 
 /// Declared out of discriminant order: the companion must still order by
 /// discriminant, as the enum's derived `Ord` does.
@@ -253,7 +253,7 @@ fn values_round_trip_through_tessera_map_as_keys_and_values() {
     bad_values[18] = 3; // the colour of the first value
     assert_eq!(
         TesseraMap::<Glyph, Styled>::parse_byte_slices(keys, &bad_values).err(),
-        Some(TesseraError::parse::<ColorULE>())
+        Some(TesseraError::parse::<ColorULE>().in_element(0))
     );
 
     let mut by_color: TesseraMap<Color, Weight> = TesseraMap::new();
@@ -320,27 +320,28 @@ fn invalid_struct_bytes_are_refused() {
     let bad_char = TesseraError::parse::<CharULE>();
     let bad_bool = TesseraError::parse::<bool>();
     let bad_color = TesseraError::parse::<ColorULE>();
+    // The error names the element that holds the bad byte.
     let cases = [
-        ("surrogate code", 23, &[0x00, 0xDC, 0x00][..], bad_char),
-        ("code above U+10FFFF", 0, &[0, 0, 0x11], bad_char),
-        ("visible 2", 23 + 5, &[2], bad_bool),
-        ("color 3", 18, &[3], bad_color),
-        ("color 255", 23 + 18, &[255], bad_color),
+        ("surrogate code", 23, &[0x00, 0xDC, 0x00][..], bad_char, 1),
+        ("code above U+10FFFF", 0, &[0, 0, 0x11], bad_char, 0),
+        ("visible 2", 23 + 5, &[2], bad_bool, 1),
+        ("color 3", 18, &[3], bad_color, 0),
+        ("color 255", 23 + 18, &[255], bad_color, 1),
     ];
-    for (what, at, bytes, error) in cases {
-        assert_eq!(with(at, bytes), Some(error), "{what}");
+    for (what, at, bytes, error, element) in cases {
+        assert_eq!(with(at, bytes), Some(error.in_element(element)), "{what}");
     }
     for len in [1, 22, 24, 45] {
         assert_eq!(
             Tessera::<Styled>::parse_byte_slice(&good[..len]).err(),
-            Some(TesseraError::length::<StyledULE>(len)),
+            Some(TesseraError::length::<TesseraSlice<Styled>>(len)),
             "{len}"
         );
     }
     let pair = [0, b'a', 0, 0, 0x00, 0xD8, 0x00];
     assert_eq!(
         Tessera::<Pair>::parse_byte_slice(&pair).err(),
-        Some(TesseraError::parse::<CharULE>())
+        Some(TesseraError::parse::<CharULE>().in_element(0))
     );
 }
 
@@ -353,7 +354,10 @@ fn enum_bytes_at_or_above_the_bound_are_refused() {
         let parsed = Tessera::<Color>::parse_byte_slice(&bytes);
         match expected {
             Some(color) => assert_eq!(parsed.unwrap().get(1), Some(color)),
-            None => assert_eq!(parsed.err(), Some(TesseraError::parse::<ColorULE>())),
+            None => assert_eq!(
+                parsed.err(),
+                Some(TesseraError::parse::<ColorULE>().in_element(1))
+            ),
         }
     }
 }

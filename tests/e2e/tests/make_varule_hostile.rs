@@ -5,7 +5,7 @@
 use std::borrow::Cow;
 
 use tessera::ule::{encode_varule_to_box, EncodeAsVarULE, MultiFieldsULE, VarULE};
-use tessera::{make_varule, Tessera, TesseraError, TesseraFrom, VarTessera, VarTesseraSlice};
+use tessera::{make_varule, Step, Tessera, TesseraError, TesseraFrom, VarTessera, VarTesseraSlice};
 
 /// A 4-byte prefix and three fields in the tail.
 #[make_varule(DocULE)]
@@ -225,7 +225,7 @@ fn malformed_tails_are_refused_with_their_error() {
                 &[3, 0, 2, 4],
                 &[b"a\xC3\x00\x01".as_slice(), &tags].concat(),
             )),
-            TesseraError::parse::<str>(),
+            TesseraError::parse::<str>().within(Step::Field(0)),
         ),
         (
             "odd length of the u16 field",
@@ -233,7 +233,7 @@ fn malformed_tails_are_refused_with_their_error() {
                 &[3, 0, 2, 5],
                 &[b"ab\x00\x01\x02".as_slice(), &tags].concat(),
             )),
-            TesseraError::length::<<u16 as tessera::ule::AsULE>::ULE>(3),
+            TesseraError::length::<tessera::TesseraSlice<u16>>(3).within(Step::Field(1)),
         ),
         (
             "invalid UTF-8 inside the nested strings",
@@ -241,7 +241,9 @@ fn malformed_tails_are_refused_with_their_error() {
                 &[3, 0, 2, 4],
                 &[b"ab\x00\x01".as_slice(), &tags[..8], b"\xFF"].concat(),
             )),
-            TesseraError::parse::<str>(),
+            TesseraError::parse::<str>()
+                .in_element(0)
+                .within(Step::Field(2)),
         ),
         (
             "nested strings with a count-0 header",
@@ -249,7 +251,7 @@ fn malformed_tails_are_refused_with_their_error() {
                 &[3, 0, 2, 4],
                 &[b"ab\x00\x01".as_slice(), &[0; 4]].concat(),
             )),
-            TesseraError::parse::<VarTesseraSlice<str>>(),
+            TesseraError::parse::<VarTesseraSlice<str>>().within(Step::Field(2)),
         ),
     ];
     for (what, bytes, error) in cases {
@@ -319,7 +321,7 @@ fn invalid_prefix_and_single_tails_are_refused() {
     );
     assert_eq!(
         PairULE::validate_byte_slice(&fields(&[2, 0, 1], b"\xC3\xBC\xFF")),
-        Err(TesseraError::parse::<str>())
+        Err(TesseraError::parse::<str>().within(Step::Field(0)))
     );
     assert_eq!(
         PairULE::validate_byte_slice(&[]),

@@ -179,7 +179,7 @@ fn values_are_stored_in_a_var_tessera_and_read_back() {
     corrupt[last_active] = 2;
     assert_eq!(
         VarTessera::<Entry>::parse_byte_slice(&corrupt).err(),
-        Some(TesseraError::parse::<bool>())
+        Some(TesseraError::parse::<bool>().in_element(2))
     );
 
     let series_data = [series_bytes(1, &[10, 20]), series_bytes(2, &[])];

@@ -11,12 +11,12 @@ pub struct City {
     pub name: String,
 }
 
-// A tuple can never have a byte form: one error, nothing generated after it.
+// A tuple of a type without a byte form: one error, nothing generated after it.
 #[make_ule(PosULE)]
 #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Pos {
     pub id: u32,
-    pub pos: (u16, u16),
+    pub pos: (u16, &'static str),
 }
 
 // A list: the note names Tessera<'a, T> under #[make_varule].

@@ -12,19 +12,19 @@ pub struct Names {
     pub names: Vec<String>,
 }
 
-// A sized field of a type without a byte form.
+// A sized field of a type without a byte form: an Option of one.
 #[make_varule(MaybeULE)]
 #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Maybe<'a> {
-    pub zip: Option<u32>,
+    pub zip: Option<&'static str>,
     pub name: Cow<'a, str>,
 }
 
-// A tuple can never be stored: one error, nothing generated after it.
+// A tuple of a type without a byte form: one error, nothing generated after it.
 #[make_varule(PairULE)]
 #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Pair<'a> {
-    pub pos: (u16, u16),
+    pub pos: (u16, &'static str),
     pub name: Cow<'a, str>,
 }
 
