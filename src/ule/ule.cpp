@@ -163,10 +163,12 @@ std::vector<TokenStream> make_ule_fields(const std::vector<FieldInfo>& fields) {
 }
 
 // Types no crate can implement AsULE for: the runtime implements it for none
-// of these kinds, and a user crate may not implement it for them either.
+// of these kinds (of tuples, only those of kMinTupleArity to kMaxTupleArity
+// elements), and a user crate may not implement it for them either.
 bool never_as_ule(const Type& ty) {
   switch (ty.kind) {
     case Type::Kind::Tuple:
+      return ty.elems.size() < kMinTupleArity || ty.elems.size() > kMaxTupleArity;
     case Type::Kind::Slice:
     case Type::Kind::Ptr:
     case Type::Kind::BareFn:

@@ -43,9 +43,13 @@ TokenStream field_check(const TokenStream& ty, FieldTrait trait, const TokenStre
 // The checks in order, each written once: two fields of one type need one check.
 TokenStream distinct_checks(const std::vector<TokenStream>& checks);
 
-// Whether no crate can implement AsULE for `ty`: a tuple, slice, pointer, fn
-// pointer, trait object, `impl Trait` or `!` (the runtime implements AsULE for
-// none of these kinds, and other crates may not).
+// The tuples the runtime implements AsULE for, by their number of elements.
+inline constexpr std::size_t kMinTupleArity = 2;
+inline constexpr std::size_t kMaxTupleArity = 6;
+
+// Whether no crate can implement AsULE for `ty`: a tuple of another number of
+// elements, a slice, pointer, fn pointer, trait object, `impl Trait` or `!`
+// (the runtime implements AsULE for none of these, and other crates may not).
 bool never_as_ule(const Type& ty);
 
 }  // namespace tessera::ule

@@ -697,17 +697,31 @@ TEST(MakeUle, FieldsOfOneTypeShareOneCheck) {
 
 // A field type of a kind no crate can implement AsULE for: the output is the
 // item and one check per field, whose error rustc reports at that type; no
-// companion or implementation repeats it. Other types get the whole output.
+// companion or implementation repeats it (tuples have a byte form from two to
+// six elements). Other types get the whole output.
 TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
   struct Case {
     const char* ty;
     bool never;
   };
   const Case cases[] = {
-      {"(u16, u16)", true},   {"()", true},           {"(u8,)", true},    {"[u8]", true},
-      {"*const u8", true},    {"fn(u8) -> u8", true}, {"dyn Send", true}, {"!", true},
-      {"((u8, u8))", true},   {"(u8)", false},        {"String", false},  {"Option<u8>", false},
-      {"&'static u8", false}, {"[u8; 2]", false},
+      {"()", true},
+      {"(u8,)", true},
+      {"(u8, u8, u8, u8, u8, u8, u8)", true},
+      {"[u8]", true},
+      {"*const u8", true},
+      {"fn(u8) -> u8", true},
+      {"dyn Send", true},
+      {"!", true},
+      {"((u8,))", true},
+      {"(u16, u16)", false},
+      {"(u8, u8, u8, u8, u8, u8)", false},
+      {"((u8, u8))", false},
+      {"(u8)", false},
+      {"String", false},
+      {"Option<u8>", false},
+      {"&'static u8", false},
+      {"[u8; 2]", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);

@@ -508,7 +508,7 @@ TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
 // A sized field whose type can never be stored: the item and the checks, nothing
 // that would repeat the error.
 TEST(MakeVarule, SizedFieldThatCanNeverBeStoredGetsOnlyTheChecks) {
-  for (const char* ty : {"(u8, u8)", "[u8]", "*const u8", "fn()", "dyn Send"}) {
+  for (const char* ty : {"(u8,)", "[u8]", "*const u8", "fn()", "dyn Send"}) {
     SCOPED_TRACE(ty);
     const std::string item = std::string("struct Foo<'a> { a: ") + ty + ", b: &'a [u16] }";
     EXPECT_TOKENS(expand(item), item + "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for " +

@@ -20,8 +20,7 @@ enum Level {
     High = 1,
 }
 
-// `#[make_ule]` and `#[make_varule]` store a field by its written type, so a
-// tuple field is named through an alias.
+// A map value of the same tuple type as the fields below.
 type Span = (u16, bool);
 
 #[make_ule(ReadingULE)]
@@ -29,14 +28,14 @@ type Span = (u16, bool);
 struct Reading {
     id: u32,
     level: Option<Level>,
-    span: Span,
+    span: (u16, bool),
 }
 
 #[make_varule(StationULE)]
 #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
 struct Station<'a> {
     elevation: Option<i16>,
-    span: Span,
+    span: (u16, bool),
     name: Cow<'a, str>,
 }
 

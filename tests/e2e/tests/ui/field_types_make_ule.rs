@@ -11,7 +11,7 @@ pub struct City {
     pub name: String,
 }
 
-// A tuple of a type without a byte form: one error, nothing generated after it.
+// A tuple of a type without a byte form: the first error is at the tuple.
 #[make_ule(PosULE)]
 #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Pos {

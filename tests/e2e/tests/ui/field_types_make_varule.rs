@@ -20,7 +20,7 @@ pub struct Maybe<'a> {
     pub name: Cow<'a, str>,
 }
 
-// A tuple of a type without a byte form: one error, nothing generated after it.
+// A tuple of a type without a byte form: the first error is at the tuple.
 #[make_varule(PairULE)]
 #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Pair<'a> {
