@@ -5,7 +5,7 @@
 //! public API.
 //!
 //! Sized fields are named by a tuple of their ULE types, `(A, B, C)`;
-//! unsized fields stored in a [`MultiFieldsULE`] by a tuple of references to
+//! unsized fields stored in a [`MultiFieldsULE`](crate::ule::MultiFieldsULE) by a tuple of references to
 //! their VarULE types, `(&str, &[u8])` (a tuple cannot hold unsized types
 //! themselves).
 
