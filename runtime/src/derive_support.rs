@@ -311,16 +311,31 @@ pub fn write_multi<U, V: EncodeFields<U>>(dst: &mut [u8], values: V) {
     values.write(dst)
 }
 
+/// `Ord`, as the ordering of a companion needs it of the user's type: the
+/// same trait, with a message that names the way out for types that cannot
+/// be ordered.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no `Ord`, which the ordering of its companion type needs",
+    label = "not `Ord`",
+    note = "the companion of a `#[make_ule]` or `#[make_varule]` type orders by the decoded value: derive or implement `Ord` for `{Self}`, or, if it cannot have one (a field of type `f32` or `f64`), add `#[tessera::skip_derive(Ord)]` to leave the companion unordered"
+)]
+pub trait CompanionOrd: Ord {}
+
+impl<T: Ord + ?Sized> CompanionOrd for T {}
+
 /// `Ord::cmp` of two companions by the user's values they convert back to.
 #[inline]
-pub fn cmp_as<T: AsULE + Ord>(a: T::ULE, b: T::ULE) -> Ordering {
+pub fn cmp_as<T: AsULE + CompanionOrd>(a: T::ULE, b: T::ULE) -> Ordering {
     T::from_unaligned(a).cmp(&T::from_unaligned(b))
 }
 
 /// `Ord::cmp` of two variable-size companions by the user's values they are
 /// borrowed as.
 #[inline]
-pub fn cmp_borrowed<'a, T: TesseraFrom<'a, C> + Ord, C: ?Sized>(a: &'a C, b: &'a C) -> Ordering {
+pub fn cmp_borrowed<'a, T: TesseraFrom<'a, C> + CompanionOrd, C: ?Sized>(
+    a: &'a C,
+    b: &'a C,
+) -> Ordering {
     T::tessera_from(a).cmp(&T::tessera_from(b))
 }
 
