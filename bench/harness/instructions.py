@@ -12,6 +12,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import items
 import projects
+from expansion import deps_for
 from common import log, run, touch, write
 
 GROUPS = items.KINDS + ("mix",)
@@ -41,16 +42,6 @@ def indices(group, n):
         return list(range(n))
     k = items.KINDS.index(group)
     return [i * len(items.KINDS) + k for i in range(n)]
-
-
-def deps_for(variant):
-    if variant in ("ours", "plain"):
-        return projects.tessera_dep()
-    if variant.startswith("serde"):
-        return 'serde = { version = "1", features = ["derive"] }\n'
-    if variant.startswith("zerocopy"):
-        return 'zerocopy = "0.6"\n'
-    return 'bytecheck = "0.6"\n'
 
 
 def crate_dir(scratch, group, variant):
