@@ -55,7 +55,7 @@ TEST_F(Unsized, EachKindGivesItsTypesValueAndBorrowability) {
     const char* encodeable_ty;
     const char* value;
     bool has_zf;
-    const char* described;
+    const char* described;  // types in it as to_string() prints them
   };
   const Case cases[] = {
       {"Cow<'a, str>", nullptr, Kind::Cow, "str", "str", "&*self.x", true, "Cow(Str)"},
@@ -64,9 +64,9 @@ TEST_F(Unsized, EachKindGivesItsTypesValueAndBorrowability) {
        "&*self.x", true, "Tessera(u32)"},
       {"VarTessera<'a, str>", nullptr, Kind::VarTessera, "tessera::VarTesseraSlice<str>",
        "tessera::VarTesseraSlice<str>", "&*self.x", true, "VarTessera(str)"},
-      {"Bar<'a>", "BarULE", Kind::Custom, "BarULE", "Bar<'a>", "&self.x", true, "Custom(Bar < 'a >, BarULE)"},
+      {"Bar<'a>", "BarULE", Kind::Custom, "BarULE", "Bar<'a>", "&self.x", true, "Custom(Bar <'a >, BarULE)"},
       {"std::borrow::Cow<'a, str>", "CowULE", Kind::Custom, "CowULE", "std::borrow::Cow<'a, str>", "&self.x", true,
-       "Custom(std::borrow::Cow < 'a, str >, CowULE)"},
+       "Custom(std :: borrow :: Cow <'a , str >, CowULE)"},
       {"String", nullptr, Kind::Growable, "str", "str", "&*self.x", false, "Growable(Str)"},
       {"Vec<u8>", nullptr, Kind::Growable, "[u8]", "[u8]", "&*self.x", false, "Growable(Slice(u8))"},
       {"Box<str>", nullptr, Kind::Boxed, "str", "str", "&*self.x", false, "Boxed(Str)"},
@@ -76,7 +76,7 @@ TEST_F(Unsized, EachKindGivesItsTypesValueAndBorrowability) {
       {"&'a str", "Ignored", Kind::Ref, "str", "str", "&*self.x", true, "Ref(Str)"},
       // Only identifiers are compared: a user's own `Vec` counts as the standard one.
       {"Vec<Foo<'a>>", nullptr, Kind::Growable, "[Foo<'a>]", "[Foo<'a>]", "&*self.x", false,
-       "Growable(Slice(Foo < 'a >))"},
+       "Growable(Slice(Foo <'a >))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ty) + (c.custom ? " with custom name" : ""));
