@@ -311,7 +311,7 @@ TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::string k = std::to_string(i);
     checks += "multi.validate_field::<str>(" + k + "usize)?;";
-    if (i != 0) lengths += ",";
+    if (i != 0) lengths += ", ";
     lengths += "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.f" + k + ", )";
     sets += "multi.set_field_at::<str, str>(" + k + "usize, &*self.f" + k + ");";
   }
