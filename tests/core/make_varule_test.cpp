@@ -437,11 +437,18 @@ TEST_F(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
                        "tessera::TesseraSlice<u16>>>::tessera_from(&other.data()) }")));
 }
 
-// Past the runtime's largest tuple of sized fields, the encoder checks the
-// length and writes each field at its offset.
+// Up to the runtime's largest tuple of sized fields they are written in one
+// call; past it, the encoder checks the length and writes each field at its offset.
 TEST_F(MakeVarule, MoreSizedFieldsThanOneCallTakesAreWrittenOneByOne) {
   std::string fields;
-  for (int i = 0; i < 13; ++i) fields += "f" + std::to_string(i) + ": u16, ";
+  for (int i = 0; i < 12; ++i) fields += "f" + std::to_string(i) + ": u16, ";
+  {
+    std::vector<Tokens> items = split_items(expand("struct Foo<'a> { " + fields + "name: &'a str }"));
+    ASSERT_EQ(items.size(), kFixedItems + 5);
+    EXPECT_TRUE(contains_tokens(items[2], lex_ok("let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>")))
+        << text_of(items[2]);
+  }
+  fields += "f12: u16, ";
   std::vector<Tokens> items = split_items(expand("struct Foo<'a> { " + fields + "name: &'a str }"));
   ASSERT_EQ(items.size(), kFixedItems + 5);
   const Tokens encoder = items[2];

@@ -297,6 +297,23 @@ TEST_F(Unsized, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing) {
 
 // Past the runtime's largest tuple, each field is validated, measured and
 // written by its position, one statement per field.
+// Up to the runtime's largest tuple, the fields take one call each way.
+TEST_F(Unsized, AsManyFieldsAsOneCallTakesShareIt) {
+  std::string fields, tys, values;
+  for (std::uint32_t i = 0; i < UnsizedFields::kMaxMultiFields; ++i) {
+    const std::string k = std::to_string(i);
+    fields += "f" + k + ": &'a str, ";
+    tys += std::string(i == 0 ? "" : ", ") + "&str";
+    values += std::string(i == 0 ? "" : ", ") + "&*self.f" + k;
+  }
+  UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
+  ASSERT_EQ(unsized.fields().size(), UnsizedFields::kMaxMultiFields);
+  EXPECT_TOKENS(unsized.multi_tys(), tys);
+  EXPECT_TOKENS(unsized.varule_validator(),
+                "tessera::__derive::validate_multi::<Self, (" + tys + ")>(last_field_bytes)?;");
+  EXPECT_TOKENS(unsized.encode_len(), "tessera::__derive::multi_len::<(" + tys + "), _>((" + values + "))");
+}
+
 TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
   constexpr std::uint32_t n = UnsizedFields::kMaxMultiFields + 1;
   std::string fields;
@@ -305,8 +322,7 @@ TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
   ASSERT_EQ(unsized.fields().size(), n);
   EXPECT_TRUE(unsized.multi_tys().empty());
 
-  // The whole code for two of the fields, the first and the last, with the
-  // ones between them elided in the expected text.
+  // One statement per field, in order.
   std::string checks, lengths, sets;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::string k = std::to_string(i);
