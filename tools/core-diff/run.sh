@@ -6,7 +6,8 @@
 #
 # CORPUS_DIR (default ../shared/corpus) holds items-sample.jsonl;
 # RANDOM_TYPES (default 3000) and RANDOM_SEED (default 1) choose the random
-# types, written by tests/random's build script compiled on its own. A
+# types, written by tests/random's build script compiled on its own (and 500
+# more with the constructs the macros refuse, from the next seed). A
 # missing corpus or rustc skips that source, saying so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,10 +36,13 @@ args+=(--fuzz-wire "$root/fuzz/corpus/fuzz_wire" --fuzz-source "$root/fuzz/corpu
 # tests/random's build script uses only std, so rustc builds it alone.
 if command -v rustc >/dev/null 2>&1; then
   rustc --edition 2021 -O -o "$work/random_gen" "$root/tests/random/build/main.rs"
-  mkdir -p "$work/random"
+  mkdir -p "$work/random" "$work/random-faults"
   OUT_DIR=$work/random TESSERA_RANDOM_SEED=${RANDOM_SEED:-1} TESSERA_RANDOM_TYPES=${RANDOM_TYPES:-3000} \
     "$work/random_gen" >/dev/null
-  args+=(--rust random "$work/random/random_types.rs")
+  # Also the constructs the macros refuse with a compile error.
+  OUT_DIR=$work/random-faults TESSERA_RANDOM_SEED=$((${RANDOM_SEED:-1} + 1)) TESSERA_RANDOM_TYPES=500 \
+    TESSERA_RANDOM_KNOWN_FAULTS=1 "$work/random_gen" >/dev/null
+  args+=(--rust random "$work/random/random_types.rs" --rust random-faults "$work/random-faults/random_types.rs")
 else
   echo "== core-diff: SKIPPING the random types: no rustc"
 fi
