@@ -1,8 +1,8 @@
 // Writes the cases of the differential run (cases.h): macro calls as the
 // Rust adapter would make them, from every source of inputs the project has.
 //
-//   make_cases OUT [--corpus FILE.jsonl] [--rust LABEL PATH]...
-//              [--fuzz-wire DIR] [--fuzz-source DIR] [--fuzz-structured DIR]
+//   make_cases OUT [--corpus FILE.jsonl] [--rust LABEL PATH]... [--docs LABEL PATH]...
+//              [--wire-damages] [--fuzz-wire DIR] [--fuzz-source DIR] [--fuzz-structured DIR]
 //
 // --corpus: both forms (`text`, `raw`) of every item, under the two derives
 //   and under the attribute macros with `FooULE` and a few malformed names.
@@ -15,6 +15,10 @@
 //   outputs are recorded too. Items nested in function bodies, impls and
 //   blocks (which the CLI does not expand) are found by expanding the
 //   contents of every brace group as well.
+// --docs: the same for the Rust examples in the doc comments of .rs files
+//   and in the ```rust blocks of .md files.
+// --wire-damages: each refusal of the wire decoder, null buffers and unknown
+//   macro indices, on a valid call.
 // --fuzz-*: the committed inputs of the three fuzz targets, mapped to macro
 //   calls exactly as each target maps them (fuzz/fuzz_*.cpp).
 //
@@ -271,6 +275,7 @@ bool add_corpus(const std::string& path) {
 struct Recording {
   std::string source;
   std::string file;
+  std::size_t first_line = 1;  // the file's line of the text's first line
   const SpanTable* spans = nullptr;
 };
 const Recording* recording = nullptr;
@@ -279,7 +284,7 @@ const Recording* recording = nullptr;
 std::string place_of(const TokenStream& item) {
   for (const TokenTree& t : item)
     if (t.span != kCallSite && t.span < recording->spans->size())
-      return recording->file + ":" + std::to_string(recording->spans->at(t.span).line) +
+      return recording->file + ":" + std::to_string(recording->spans->at(t.span).line + recording->first_line - 1) +
              (item.front().span == kCallSite ? " (in an expansion)" : "");
   return recording->file + " (in an expansion)";
 }
@@ -322,32 +327,103 @@ void expand_everywhere(const TokenStream& stream, bool holds_items) {
 
 std::size_t rust_files = 0, unlexed_files = 0;
 
-void add_rust_file(const std::string& source, const std::filesystem::path& path) {
+// Records every macro call in `text`, which starts at line `first_line` of `file`.
+void add_rust_text(const std::string& source, const std::string& file, const std::string& text,
+                   std::size_t first_line) {
+  SpanTable spans;
+  LexResult lexed = lex(text, &spans);
+  if (!lexed.ok()) {
+    std::fprintf(stderr, "make_cases: %s:%zu does not lex (%s), skipped\n", file.c_str(),
+                 lexed.error->line + first_line - 1, lexed.error->message.c_str());
+    ++unlexed_files;
+    return;
+  }
+  const Recording r{source, file, first_line, &spans};
+  recording = &r;
+  expand_everywhere(lexed.tokens, true);
+  recording = nullptr;
+}
+
+// The Rust examples of a file: the fenced code blocks of its doc comments
+// (`///`, `//!`) in a .rs file, its ```rust blocks in a .md file. Lines
+// that rustdoc hides (`# ` in front) are kept without the mark, as rustdoc
+// compiles them.
+struct Example {
+  std::size_t first_line;
+  std::string text;
+};
+
+std::vector<Example> examples_of(const std::filesystem::path& path, const std::string& text) {
+  const bool markdown = path.extension() == ".md";
+  std::vector<Example> out;
+  bool in_block = false, rust_block = false;
+  std::size_t line_no = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    ++line_no;
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (!markdown) {
+      // A fence written as an attribute, `#![cfg_attr(.., doc = "```")]`,
+      // maybe in two lines for two configurations.
+      if (line.starts_with("#") && line.find("doc = \"```") != std::string_view::npos) {
+        if (!in_block) out.push_back({line_no + 1, ""});
+        in_block = rust_block = true;
+        continue;
+      }
+      if (!line.starts_with("///") && !line.starts_with("//!")) {
+        in_block = false;
+        continue;
+      }
+      line.remove_prefix(3);
+      if (line.starts_with(" ")) line.remove_prefix(1);
+    }
+    if (line.starts_with("```")) {
+      const std::string_view info = line.substr(3);
+      if (!in_block) {
+        // In doc comments a block is Rust unless its info says another language.
+        rust_block = markdown ? info.starts_with("rust")
+                              : info.empty() || info.starts_with("rust") || info.starts_with("ignore") ||
+                                    info.starts_with("no_run") || info.starts_with("compile_fail") ||
+                                    info.starts_with("should_panic");
+        if (rust_block) out.push_back({line_no + 1, ""});
+      }
+      in_block = !in_block;
+      continue;
+    }
+    if (!in_block || !rust_block) continue;
+    if (line == "#")
+      line = "";
+    else if (line.starts_with("# "))
+      line.remove_prefix(2);
+    out.back().text.append(line);
+    out.back().text += '\n';
+  }
+  return out;
+}
+
+void add_rust_file(const std::string& source, const std::filesystem::path& path, bool docs) {
   std::string text;
   if (!core_diff::read_file(path.string(), text)) {
     std::fprintf(stderr, "make_cases: cannot read %s\n", path.c_str());
     ++unlexed_files;
     return;
   }
-  SpanTable spans;
-  LexResult lexed = lex(text, &spans);
-  if (!lexed.ok()) {
-    std::fprintf(stderr, "make_cases: %s does not lex (line %zu: %s), skipped\n", path.c_str(), lexed.error->line,
-                 lexed.error->message.c_str());
-    ++unlexed_files;
+  ++rust_files;
+  if (!docs) {
+    add_rust_text(source, path.string(), text, 1);
     return;
   }
-  ++rust_files;
-  const Recording r{source, path.string(), &spans};
-  recording = &r;
-  expand_everywhere(lexed.tokens, true);
-  recording = nullptr;
+  for (const Example& e : examples_of(path, text)) add_rust_text(source, path.string(), e.text, e.first_line);
 }
 
-bool add_rust(const std::string& source, const std::string& where) {
+// A file, or every .rs file under a directory (and every .md file, for docs).
+bool add_rust(const std::string& source, const std::string& where, bool docs) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(where, ec)) {
-    add_rust_file(source, where);
+    add_rust_file(source, where, docs);
     return true;
   }
   if (!std::filesystem::is_directory(where, ec)) {
@@ -356,9 +432,10 @@ bool add_rust(const std::string& source, const std::string& where) {
   }
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(where))
-    if (entry.is_regular_file() && entry.path().extension() == ".rs") files.push_back(entry.path());
+    if (entry.is_regular_file() && (entry.path().extension() == ".rs" || (docs && entry.path().extension() == ".md")))
+      files.push_back(entry.path());
   std::sort(files.begin(), files.end());
-  for (const auto& f : files) add_rust_file(source, f);
+  for (const auto& f : files) add_rust_file(source, f, docs);
   return true;
 }
 
@@ -589,7 +666,8 @@ void add_wire_damages() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: make_cases OUT [--corpus FILE.jsonl] [--rust LABEL PATH]... [--fuzz-wire DIR]\n"
+               "usage: make_cases OUT [--corpus FILE.jsonl] [--rust LABEL PATH]... [--docs LABEL PATH]...\n"
+               "                  [--wire-damages] [--fuzz-wire DIR]\n"
                "                  [--fuzz-source DIR] [--fuzz-structured DIR]\n");
   return 2;
 }
@@ -604,8 +682,8 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < argc;
     if (option == "--corpus" && has_value) {
       if (!add_corpus(argv[++i])) return 1;
-    } else if (option == "--rust" && i + 2 < argc) {
-      if (!add_rust(argv[i + 1], argv[i + 2])) return 1;
+    } else if ((option == "--rust" || option == "--docs") && i + 2 < argc) {
+      if (!add_rust(argv[i + 1], argv[i + 2], option == "--docs")) return 1;
       i += 2;
     } else if (option == "--fuzz-wire" && has_value) {
       add_fuzz_wire(argv[++i]);
@@ -623,7 +701,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_cases: cannot write %s\n", out.c_str());
     return 1;
   }
-  std::fprintf(stderr, "make_cases: %s (%zu Rust files read, %zu skipped)\n", out.c_str(), rust_files, unlexed_files);
+  std::fprintf(stderr, "make_cases: %s (%zu files read, %zu sources skipped)\n", out.c_str(), rust_files,
+               unlexed_files);
   cases.print_counts();
   return 0;
 }

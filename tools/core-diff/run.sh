@@ -30,6 +30,10 @@ for pair in expand:tests/expand e2e:tests/e2e examples:examples runtime:runtime/
   fuzz-rust:fuzz/rust/src random-src:tests/random/src; do
   args+=(--rust "${pair%%:*}" "$root/${pair#*:}")
 done
+# The examples of the docs: doc comments and Markdown.
+for path in runtime host/rustc README.md ARCHITECTURE.md; do
+  args+=(--docs docs "$root/$path")
+done
 args+=(--fuzz-wire "$root/fuzz/corpus/fuzz_wire" --fuzz-source "$root/fuzz/corpus/fuzz_source"
   --fuzz-structured "$root/fuzz/corpus/fuzz_structured" --wire-damages)
 
