@@ -98,8 +98,10 @@ int run_guarded(Body body, void* context, uint8_t** out, size_t* out_len) {
     answer = body(context);
     pop_abort_handler(&guard.handler);
   } else {
-    // internal_abort() has already removed the handler.
-    answer = message_answer(guard.handler.message, TESSERA_INTERNAL_ABORT);
+    // internal_abort() has already removed the handler. The message ends at
+    // its first NUL byte, if any, as the C string it always was at this boundary.
+    const Str message = guard.handler.message;
+    answer = message_answer(message.substr(0, message.find('\0')), TESSERA_INTERNAL_ABORT);
   }
 
   if (hand_over(answer.ptr, answer.len, out, out_len)) return answer.status;

@@ -125,6 +125,8 @@ TEST_F(Abi, InternalAbortsBecomeMessages) {
          internal_abort(cat({"template argument `", copy_str("ty"), "` is missing"}));
        },
        "template argument `ty` is missing"},
+      // Up to a NUL byte: messages cross the boundary as the C strings they always were.
+      {[](void*) -> abi::Answer { internal_abort(Str("separator `\0` is bad", 20)); }, "separator `"},
       // An abort deep inside token building.
       {[](void*) -> abi::Answer {
          TokenBuf b;
