@@ -1,6 +1,7 @@
 // The C ABI: the guard around one expansion (answers copied out of the
-// arena, internal aborts turned into messages, nested guards), refusals of
-// malformed requests, and expansions through the registry keeping span ids.
+// arena, internal aborts turned into messages, template misuse among them,
+// nested guards), refusals of malformed requests, and expansions through the
+// registry keeping span ids.
 #include "adapters/abi/abi.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "adapters/abi/wire.h"
 #include "macros/lib.h"
 #include "syntax/lexer.h"
+#include "syntax/quote.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSERA_ASAN 1
@@ -127,6 +129,19 @@ TEST_F(Abi, InternalAbortsBecomeMessages) {
        "template argument `ty` is missing"},
       // Up to a NUL byte: messages cross the boundary as the C strings they always were.
       {[](void*) -> abi::Answer { internal_abort(Str("separator `\0` is bad", 20)); }, "separator `"},
+      // A template's misuse, from the expansion that builds it.
+      {[](void*) -> abi::Answer {
+         static const Template tpl("fn #name() -> #ty {}");
+         tpl.expand({{"name", make_ident("f")}, {"ty", make_ident("u8")}, {"other", make_ident("x")}});
+         return {};
+       },
+       "template has no placeholder `#other`"},
+      {[](void*) -> abi::Answer {
+         static const Template tpl("fn #name() -> #ty {}");
+         tpl.expand({{"ty", make_ident("u8")}});
+         return {};
+       },
+       "template argument `name` is missing"},
       // An abort deep inside token building.
       {[](void*) -> abi::Answer {
          TokenBuf b;

@@ -1,16 +1,17 @@
 // Templates: interpolation, literal `#`, nested groups, spans and spacing at
-// the seams, misuse aborting through the ABI guard, the compiled form kept
+// the seams, misuse as internal errors, the compiled form kept
 // out of the expansion's arena; token builders, join helpers and compile
 // errors.
 #include "syntax/quote.h"
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "adapters/abi/abi.h"
 #include "syntax/diagnostics.h"
 #include "syntax/lexer.h"
 
@@ -45,25 +46,22 @@ Tokens spanned(Str source, SpanId span) { return respan(lex_ok(source), span); }
 }
 #define EXPECT_TOKENS(actual, expected) EXPECT_TRUE(TokensEq((actual), (expected)))
 
-// What `run()` aborts with through the C ABI's guard; "(no internal error)"
-// when it returns.
+// What `run()` aborts with, caught by a handler of the test's own (the C
+// ABI's guard is tested in abi_test); "(no internal error)" when it returns.
+// `run` must leave nothing with a destructor alive where it may abort.
+struct Catcher {
+  AbortHandler handler;
+  std::jmp_buf back;
+};
+
 std::string internal_error_of(void (*run)()) {
-  struct Call {
-    void (*run)();
-  } call{run};
-  uint8_t* out = nullptr;
-  size_t out_len = 0;
-  const int status = abi::run_guarded(
-      [](void* context) -> abi::Answer {
-        static_cast<Call*>(context)->run();
-        return {};
-      },
-      &call, &out, &out_len);
-  std::string message(reinterpret_cast<const char*>(out), out_len);
-  tessera_free(out, out_len);
-  if (status == TESSERA_OK) return "(no internal error)";
-  EXPECT_EQ(status, TESSERA_INTERNAL_ABORT) << message;
-  return message;
+  Catcher catcher{};
+  catcher.handler.jump = [](AbortHandler* self) { std::longjmp(reinterpret_cast<Catcher*>(self)->back, 1); };
+  push_abort_handler(&catcher.handler);
+  if (setjmp(catcher.back) != 0) return str(catcher.handler.message);
+  run();
+  pop_abort_handler(&catcher.handler);
+  return "(no internal error)";
 }
 
 TEST_F(Template_, InterpolatesIdentsTokensTypesAndAbsentValues) {
@@ -209,7 +207,7 @@ TEST_F(Template_, CompiledFormLivesOutsideTheExpansionArena) {
   }
 }
 
-TEST_F(Template_, MisuseAbortsThroughTheGuard) {
+TEST_F(Template_, MisuseIsAnInternalError) {
   struct Case {
     const char* name;
     void (*run)();
