@@ -32,7 +32,12 @@ if [ "$dump" = parse ]; then
   # variant with one word dropped, which reaches the error paths.
   if [ -f "$corpus/items-sample.jsonl" ]; then
     compare corpus "$corpus/items-sample.jsonl"
-    compare corpus-drop-words --drop-words "$corpus/items-sample.jsonl"
+    # 421,068 variants take about a minute: only when asked for (make core-diff).
+    if [ "${CORE_DIFF_FULL:-0}" = 1 ]; then
+      compare corpus-drop-words --drop-words "$corpus/items-sample.jsonl"
+    else
+      echo "skipped    corpus-drop-words: set CORE_DIFF_FULL=1"
+    fi
   else
     echo "skipped    corpus: no $corpus/items-sample.jsonl"
   fi
