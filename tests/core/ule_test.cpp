@@ -89,20 +89,25 @@ TEST_F(UleDerive, TupleStructValidatesLikeANamedOne) {
   )");
 }
 
+// The validators of `n` u8 fields over `slice`, as generate_ule_validators writes them.
+std::string u8_validators(std::uint32_t n, const std::string& slice) {
+  std::string text = "const ZERO: usize = 0;";
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i), prev = i == 0 ? "ZERO" : "OFFSET_" + std::to_string(i - 1);
+    text += " ; const SIZE_" + k + ": usize = ::core::mem::size_of::<u8>(); const OFFSET_" + k + ": usize = " + prev +
+            " + SIZE_" + k + "; #[allow(clippy::indexing_slicing)] <u8 as tessera::ule::ULE>::validate_byte_slice(&" +
+            slice + "[" + prev + " .. " + prev + " + SIZE_" + k + "])?; ;";
+  }
+  return text;
+}
+
 // Past the runtime's largest tuple the fields are validated one by one, each
 // at its offset.
 TEST_F(UleDerive, MoreFieldsThanOneCallTakesAreValidatedOneByOne) {
   std::string fields;
   for (std::uint32_t i = 0; i <= kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
   const Tokens out = derive_impl(parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "}"));
-  // The whole expansion for two fields, to pin the by-field template; the
-  // wide struct must contain its pieces.
-  const std::string text = text_of(out);
-  EXPECT_EQ(text.find("__derive"), std::string::npos) << text;
-  const std::string last = std::to_string(kMaxSizedFields);
-  const std::string prev = std::to_string(kMaxSizedFields - 1);
-  const std::vector<std::string> pieces = {
-      R"(
+  EXPECT_TOKENS(out, R"(
       #[automatically_derived]
       unsafe impl tessera::ule::ULE for Wide {
           #[inline]
@@ -114,24 +119,13 @@ TEST_F(UleDerive, MoreFieldsThanOneCallTakesAreValidatedOneByOne) {
               }
               #[allow(clippy::indexing_slicing)]
               for chunk in bytes.chunks_exact(SIZE) {
-                  const ZERO: usize = 0;
-                  ;
-                  const SIZE_0: usize = ::core::mem::size_of::<u8>();
-                  const OFFSET_0: usize = ZERO + SIZE_0;
-                  #[allow(clippy::indexing_slicing)]
-                  <u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[ZERO .. ZERO + SIZE_0])?;
-                  ;
-      )",
-      "<u8 as tessera::ule::ULE>::validate_byte_slice(&chunk[OFFSET_" + prev + " .. OFFSET_" + prev + " + SIZE_" +
-          last + "])?; ; debug_assert_eq!(OFFSET_" + last + ", SIZE); } Ok(()) } }"};
-  for (const std::string& piece : pieces) {
-    const std::string printed = text_of(lex_ok(piece));
-    EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
-  }
+                  )" + u8_validators(kMaxSizedFields + 1, "chunk") +
+                         " debug_assert_eq!(OFFSET_" + std::to_string(kMaxSizedFields) + ", SIZE); } Ok(()) } }");
   // One field fewer still takes the one call.
-  fields = fields.substr(0, fields.rfind("f" + last));
+  fields = fields.substr(0, fields.rfind("f" + std::to_string(kMaxSizedFields)));
   EXPECT_NE(text_of(derive_impl(parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "}")))
-                .find(text_of(lex_ok("tessera::__derive::validate_ule"))),
+                .find(text_of(lex_ok("tessera::__derive::validate_ule::<Self, (u8, u8, u8, u8, u8, u8, u8, u8, u8, "
+                                     "u8, u8, u8)>(bytes)"))),
             std::string::npos);
 }
 

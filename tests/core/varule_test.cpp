@@ -119,15 +119,30 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
   )");
 }
 
+// The validators of `n` u8 fields over `bytes`, as ule::generate_ule_validators writes them.
+std::string u8_validators(std::uint32_t n) {
+  std::string text = "const ZERO: usize = 0;";
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i), prev = i == 0 ? "ZERO" : "OFFSET_" + std::to_string(i - 1);
+    text += " ; const SIZE_" + k + ": usize = ::core::mem::size_of::<u8>(); const OFFSET_" + k + ": usize = " + prev +
+            " + SIZE_" + k + "; #[allow(clippy::indexing_slicing)] <u8 as tessera::ule::ULE>::validate_byte_slice(" +
+            "&bytes[" + prev + " .. " + prev + " + SIZE_" + k + "])?; ;";
+  }
+  return text;
+}
+
 // Past the runtime's largest tuple the sized fields are validated one by one
 // after the length check, and the tail starts after the last one; the
-// custom validator (when given) replaces the tail's check there too, and a
-// multi-field tail is then checked by that validator.
+// custom validator (when given) replaces the tail's check there too, also
+// for a multi-field tail.
 TEST_F(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
-  std::string fields;
-  for (std::uint32_t i = 0; i <= ule::kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
+  const std::uint32_t n = ule::kMaxSizedFields + 1;
+  std::string fields, sizes = "0";
+  for (std::uint32_t i = 0; i < n; ++i) {
+    fields += "f" + std::to_string(i) + ": u8, ";
+    sizes += " + ::core::mem::size_of::<u8>()";
+  }
   const Item item = parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "tail: str }");
-  const std::string last = std::to_string(ule::kMaxSizedFields);
   struct Case {
     const char* custom;
     const char* multi;
@@ -139,21 +154,15 @@ TEST_F(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
       {"custom(last_field_bytes)?;", "&str, &[u8]", "custom(last_field_bytes)?;"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.custom);
-    const std::string text = text_of(derive_impl(item, lex_ok(c.custom), lex_ok(c.multi)));
-    const std::vector<std::string> pieces = {
-        "fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> { "
-        "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return Err(tessera::TesseraError::parse::<Self>()); } "
-        "const ZERO: usize = 0; ; const SIZE_0: usize = ::core::mem::size_of::<u8>(); "
-        "const OFFSET_0: usize = ZERO + SIZE_0; #[allow(clippy::indexing_slicing)] "
-        "<u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?; ;",
-        "; #[allow(clippy::indexing_slicing)] let last_field_bytes = &bytes[OFFSET_" + last + "..]; " + c.tail_check +
-            " Ok(()) }"};
-    for (const std::string& piece : pieces) {
-      const std::string printed = text_of(lex_ok(piece));
-      EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
-    }
-    EXPECT_EQ(text.find("__derive::validate"), std::string::npos) << text;
+    SCOPED_TRACE(std::string(c.custom) + " / " + c.multi);
+    const std::string body =
+        "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return "
+        "Err(tessera::TesseraError::parse::<Self>()); } " +
+        u8_validators(n) + " #[allow(clippy::indexing_slicing)] let last_field_bytes = &bytes[OFFSET_" +
+        std::to_string(n - 1) + "..]; " + c.tail_check + " Ok(())";
+    std::string expected = one_field("Wide", "__IMPL_VarULE_FOR_Wide_ULE_SIZE", body);
+    expected.replace(expected.find("= 0;"), 4, "= " + sizes + ";");
+    EXPECT_TOKENS(derive_impl(item, lex_ok(c.custom), lex_ok(c.multi)), expected);
   }
 }
 
