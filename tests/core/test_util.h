@@ -65,13 +65,6 @@ inline ::testing::AssertionResult SameSpan(SpanRange actual, SpanRange expected)
                                        << expected.first << ".." << expected.last;
 }
 
-// Whether `output` is exactly one compile error with `message`, underlining `span`.
-inline ::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
-  ::testing::AssertionResult is_error = IsCompileError(output, message);
-  if (!is_error) return is_error;
-  return SameSpan({output.front().span, output.back().span}, span);
-}
-
 }  // namespace tessera::testing
 
 #define EXPECT_TOKENS(actual, expected) EXPECT_TRUE(::tessera::testing::TokensEq((actual), (expected)))

@@ -13,7 +13,6 @@
 namespace tessera::ule {
 namespace {
 
-using ::tessera::testing::CompileErrorAt;
 using ::tessera::testing::lex_ok;
 using ::tessera::testing::parse_item_ok;
 using ::tessera::testing::SpannedInput;
@@ -25,6 +24,13 @@ using FieldChecks = ::tessera::testing::ArenaTest;
 using NeverAsUle = ::tessera::testing::ArenaTest;
 
 std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
+
+// Whether `output` is exactly one compile error with `message`, underlining `span`.
+::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
+  ::testing::AssertionResult is_error = testing::IsCompileError(output, message);
+  if (!is_error) return is_error;
+  return testing::SameSpan({output.front().span, output.back().span}, span);
+}
 
 TEST_F(UleDerive, NamedStruct) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<2>, c: [CharULE; 3] }");

@@ -13,7 +13,6 @@
 namespace tessera::varule {
 namespace {
 
-using ::tessera::testing::CompileErrorAt;
 using ::tessera::testing::lex_ok;
 using ::tessera::testing::parse_item_ok;
 using ::tessera::testing::SpannedInput;
@@ -22,6 +21,13 @@ using ::tessera::testing::str;
 using VarUleDerive = ::tessera::testing::ArenaTest;
 
 std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
+
+// Whether `output` is exactly one compile error with `message`, underlining `span`.
+::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
+  ::testing::AssertionResult is_error = testing::IsCompileError(output, message);
+  if (!is_error) return is_error;
+  return testing::SameSpan({output.front().span, output.back().span}, span);
+}
 
 // The expansion for a one-field struct `$N(str)`; `$C` is the size constant,
 // `$V` the tail check.
