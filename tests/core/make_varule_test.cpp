@@ -13,7 +13,6 @@ namespace {
 
 using testing::catch_abort;
 using testing::compile_error_message;
-using testing::CompileErrorAt;
 using testing::lex_ok;
 using testing::parse_item_ok;
 using testing::SameSpan;
@@ -111,6 +110,13 @@ Tokens after(Tokens tokens, std::uint32_t n) {
   return n < tokens.len ? Tokens(tokens.ptr + n, tokens.len - n) : Tokens();
 }
 std::uint32_t token_len(const std::string& rust) { return lex_ok(rust).len; }
+
+// Whether `output` is exactly one compile error with `message`, underlining `span`.
+::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
+  ::testing::AssertionResult is_error = testing::IsCompileError(output, message);
+  if (!is_error) return is_error;
+  return SameSpan({output.front().span, output.back().span}, span);
+}
 
 // The companion of the road example, as the attribute prints it.
 constexpr std::string_view kRoadCompanion = R"(
