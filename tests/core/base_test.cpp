@@ -2,7 +2,6 @@
 // does not fit.
 #include "syntax/base.h"
 
-#include <optional>
 #include <string>
 
 #include "tests/core/test_util.h"
@@ -10,30 +9,17 @@
 namespace tessera {
 namespace {
 
-using ::tessera::testing::catch_abort;
 using ::tessera::testing::str;
 
 TEST(StrBuf, ManySmallPiecesTakeMemoryInProportion) {
   ArenaScope scope;
-  struct Run {
-    std::string text;
-    std::size_t reserved = 0;
-  } run;
-  std::optional<std::string> aborted = catch_abort(
-      [](void* context) {
-        auto* r = static_cast<Run*>(context);
-        StrBuf buf;
-        for (int i = 0; i < 1000; ++i) buf.add("ab").add(':').add_uint(static_cast<std::uint64_t>(i));
-        r->text = str(buf.str());
-        r->reserved = arena().reserved();
-      },
-      &run);
-  ASSERT_FALSE(aborted) << *aborted;
+  StrBuf buf;
+  for (int i = 0; i < 1000; ++i) buf.add("ab").add(':').add_uint(static_cast<std::uint64_t>(i));
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += "ab:" + std::to_string(i);
-  EXPECT_EQ(run.text, expected);
+  EXPECT_EQ(str(buf.str()), expected);
   // About 7 KB of text: a few arena blocks, not a doubling per piece.
-  EXPECT_LT(run.reserved, std::size_t{1} << 20);
+  EXPECT_LT(arena().reserved(), std::size_t{1} << 20);
 }
 
 }  // namespace
