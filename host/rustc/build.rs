@@ -117,7 +117,10 @@ fn write_unity_files(root: &Path, sources: &[PathBuf], dir: &Path, units: usize)
         chunk.sort_unstable();
         let mut text = String::new();
         for i in chunk {
-            text.push_str(&format!("#include \"{}\"\n", root.join(&sources[i]).display()));
+            text.push_str(&format!(
+                "#include \"{}\"\n",
+                root.join(&sources[i]).display()
+            ));
         }
         let path = dir.join(format!("unity_{u}.cpp"));
         // Rewritten only when changed, so the file's time stamp stays put.
