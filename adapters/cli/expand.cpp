@@ -1,12 +1,11 @@
-#include "host/cli/expand.h"
+#include "adapters/cli/expand.h"
 
-#include <exception>
-#include <iterator>
+#include <csetjmp>
 #include <utility>
 
-#include "host/cli/compile_errors.h"
-#include "host/cli/items.h"
-#include "host/quote.h"
+#include "adapters/cli/compile_errors.h"
+#include "adapters/cli/items.h"
+#include "syntax/quote.h"
 
 namespace tessera::cli {
 
@@ -29,15 +28,14 @@ class Expander {
  public:
   explicit Expander(MacroTable macros) : macros_(macros) {}
 
-  TokenStream expand_stream(const TokenStream& stream, const Context& ctx);
-  std::optional<TokenStream> invoke(MacroName macro, const TokenStream& attr, const TokenStream& item,
-                                    SpanRange call_site);
+  Tokens expand_stream(Tokens stream, const Context& ctx);
+  std::optional<Tokens> invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site);
   std::vector<Diagnostic> take_diagnostics() { return std::move(diagnostics_); }
 
  private:
-  TokenStream expand_item(RawItem item, const Context& ctx);
-  TokenStream expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx);
-  TokenStream expand_derives(RawItem item, const Context& ctx);
+  Tokens expand_item(RawItem item, const Context& ctx);
+  Tokens expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx);
+  Tokens expand_derives(RawItem item, const Context& ctx);
   void report(std::string message, SpanRange span, std::optional<std::string> help = std::nullopt) {
     diagnostics_.push_back({std::move(message), span, std::move(help)});
   }
@@ -46,11 +44,7 @@ class Expander {
   std::vector<Diagnostic> diagnostics_;
 };
 
-// Moves `from` onto the end of `to`, growing `to` geometrically: a file's
-// expansion is built from thousands of such pieces.
-void append_moved(TokenStream& to, TokenStream&& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
+std::string str(Str s) { return std::string(s.ptr, s.len); }
 
 // A span that stands for the enclosing call site when it is the call site.
 SpanRange resolve(SpanRange span, const Context& ctx) {
@@ -61,24 +55,52 @@ SpanRange resolve(SpanRange span, const Context& ctx) {
 
 const MacroDescriptor* find_macro(MacroTable macros, MacroName name) {
   for (const MacroDescriptor& d : macros)
-    if (d.name == macro_display_name(name) && (d.kind == MacroKind::Attribute) == is_attribute_macro(name)) return &d;
+    if (d.name == Str::of(macro_display_name(name)) && (d.kind == MacroKind::Attribute) == is_attribute_macro(name))
+      return &d;
   return nullptr;
 }
 
-std::optional<MacroName> attribute_macro_of(const TokenStream& attr) {
+// An abort handler that jumps back into call_guarded. The handler comes
+// first, so the guard is found from the handler's address.
+struct Guard {
+  AbortHandler handler;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void jump_back(AbortHandler* self) { std::longjmp(reinterpret_cast<Guard*>(self)->back, 1); }
+
+// Runs the macro; an internal abort inside it ends the call with its message
+// (in the current arena) instead. Only the core's frames, which own nothing
+// with a destructor, lie between the setjmp and the abort.
+bool call_guarded(const MacroDescriptor& macro, Tokens attr, Tokens item, Tokens& output, Str& abort_message) {
+  Guard guard{};
+  guard.handler.jump = &jump_back;
+  push_abort_handler(&guard.handler);
+  if (setjmp(guard.back) != 0) {
+    // internal_abort() has already removed the handler.
+    abort_message = guard.handler.message;
+    return false;
+  }
+  output = macro.kind == MacroKind::Derive ? macro.derive(item) : macro.attribute(attr, item);
+  pop_abort_handler(&guard.handler);
+  return true;
+}
+
+std::optional<MacroName> attribute_macro_of(Tokens attr) {
   std::optional<AttributeView> view = view_attribute(attr);
   if (!view) return std::nullopt;
   return attribute_macro_for_path(view->path);
 }
 
 // The derive macro an entry of a `derive(...)` list names, if it is one of ours.
-std::optional<MacroName> derive_macro_of(const TokenStream& entry) {
-  std::optional<TokenPath> path = read_path(entry);
-  if (!path || path->end != entry.size()) return std::nullopt;
+std::optional<MacroName> derive_macro_of(Tokens entry) {
+  const Trees trees(entry);
+  std::optional<TokenPath> path = read_path(trees);
+  if (!path || path->end != trees.size()) return std::nullopt;
   return derive_macro_for_path(path->segments);
 }
 
-bool is_derive_list(const TokenStream& attr) {
+bool is_derive_list(Tokens attr) {
   std::optional<AttributeView> view = view_attribute(attr);
   return view && view->path.size() == 1 && view->path[0] == "derive" &&
          view->args_kind == AttributeView::Args::Delimited;
@@ -87,44 +109,58 @@ bool is_derive_list(const TokenStream& attr) {
 // Takes our derives out of one `#[derive(...)]` attribute; returns them in
 // list order. The attribute keeps the other entries and is emptied when none
 // remain.
-std::vector<DeriveUse> take_derives(TokenStream& attr) {
+std::vector<DeriveUse> take_derives(Tokens& attr) {
   std::vector<DeriveUse> uses;
-  TokenTree& list = attr[1].stream.back();
-  std::vector<TokenStream> kept;
-  for (TokenStream& entry : split_commas(list.stream)) {
+  const Trees trees(attr);  // `#` and the bracket group
+  const Trees bracket(trees.inner(1));
+  const std::size_t list = bracket.size() - 1;
+  std::vector<Tokens> kept;
+  for (Tokens entry : split_commas(bracket.inner(list))) {
     if (std::optional<MacroName> m = derive_macro_of(entry))
       uses.push_back({*m, span_of(entry)});
     else
-      kept.push_back(std::move(entry));
+      kept.push_back(entry);
   }
   if (uses.empty()) return uses;
-  if (kept.empty())
-    attr.clear();
-  else
-    list.stream = join(kept);
+  if (kept.empty()) {
+    attr = Tokens();
+    return uses;
+  }
+  Vec<Tokens> entries;
+  for (Tokens entry : kept) entries.push(entry);
+  TokenBuf rebuilt;
+  rebuilt.push(trees[0]);
+  rebuilt.open(trees[1].delimiter, trees[1].span);
+  rebuilt.append(bracket.slice(0, list));
+  rebuilt.group(bracket[list].delimiter, join(entries), bracket[list].span);
+  rebuilt.close();
+  attr = rebuilt.view();
   return uses;
 }
 
-TokenStream Expander::expand_stream(const TokenStream& stream, const Context& ctx) {
-  TokenStream out;
-  for (RawItem& item : split_items(stream)) append_moved(out, expand_item(std::move(item), ctx));
-  return out;
+Tokens Expander::expand_stream(Tokens stream, const Context& ctx) {
+  // A file's expansion is built from thousands of pieces: one buffer,
+  // grown geometrically.
+  TokenBuf out;
+  for (RawItem& item : split_items(stream)) out.append(expand_item(std::move(item), ctx));
+  return out.view();
 }
 
-TokenStream Expander::expand_item(RawItem item, const Context& ctx) {
+Tokens Expander::expand_item(RawItem item, const Context& ctx) {
   for (std::size_t i = 0; i < item.attrs.size(); ++i)
     if (std::optional<MacroName> m = attribute_macro_of(item.attrs[i]))
       return expand_attribute_macro(std::move(item), i, *m, ctx);
-  if (TokenTree* module = inline_module_body(item)) {
-    module->stream = expand_stream(module->stream, ctx);
+  if (const Token* module = inline_module_body(item)) {
+    const auto at = static_cast<std::uint32_t>(module - item.body.ptr);
+    const Tokens body = expand_stream(item.body.inner(at), ctx);
+    item.body = concat({item.body.slice(0, at), group(module->delimiter, body, module->span)});
     return item.tokens();
   }
   return expand_derives(std::move(item), ctx);
 }
 
-TokenStream Expander::expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro,
-                                             const Context& ctx) {
-  TokenStream attr = std::move(item.attrs[attr_index]);
+Tokens Expander::expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx) {
+  Tokens attr = item.attrs[attr_index];
   item.attrs.erase(item.attrs.begin() + static_cast<long>(attr_index));
   SpanRange call_site = resolve(span_of(attr), ctx);
   const std::string name = std::string("#[") + macro_display_name(macro) + "]";
@@ -137,67 +173,66 @@ TokenStream Expander::expand_attribute_macro(RawItem item, std::size_t attr_inde
     report("key-value macro attributes are not supported", call_site);
     return {};
   }
-  std::optional<TokenStream> output = invoke(macro, view.args, item.tokens(), call_site);
+  std::optional<Tokens> output = invoke(macro, view.args, item.tokens(), call_site);
   if (!output) return {};
   return expand_stream(*output, Context{ctx.depth + 1, call_site});
 }
 
-TokenStream Expander::expand_derives(RawItem item, const Context& ctx) {
+Tokens Expander::expand_derives(RawItem item, const Context& ctx) {
   std::vector<DeriveUse> uses;
-  for (TokenStream& attr : item.attrs)
+  for (Tokens& attr : item.attrs)
     if (is_derive_list(attr))
       for (DeriveUse& use : take_derives(attr)) uses.push_back(use);
   if (uses.empty()) return item.tokens();
-  std::erase_if(item.attrs, [](const TokenStream& a) { return a.empty(); });
+  std::erase_if(item.attrs, [](Tokens a) { return a.empty(); });
 
-  TokenStream out = item.tokens();
-  const TokenStream input = out;
+  const Tokens input = item.tokens();
+  TokenBuf out;
+  out.append(input);
   for (const DeriveUse& use : uses) {
     SpanRange call_site = resolve(use.span, ctx);
     if (ctx.depth >= kRecursionLimit) {
       report(std::string("recursion limit reached while expanding `") + macro_display_name(use.macro) + "`", call_site);
       continue;
     }
-    if (std::optional<TokenStream> output = invoke(use.macro, {}, input, call_site))
-      append_moved(out, expand_stream(*output, Context{ctx.depth + 1, call_site}));
+    if (std::optional<Tokens> output = invoke(use.macro, {}, input, call_site))
+      out.append(expand_stream(*output, Context{ctx.depth + 1, call_site}));
   }
-  return out;
+  return out.view();
 }
 
-std::optional<TokenStream> Expander::invoke(MacroName macro, const TokenStream& attr, const TokenStream& item,
-                                            SpanRange call_site) {
+std::optional<Tokens> Expander::invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site) {
   const MacroDescriptor* descriptor = find_macro(macros_, macro);
   if (descriptor == nullptr) {
     report(std::string("cannot find macro `") + macro_display_name(macro) + "`", call_site);
     return std::nullopt;
   }
   const char* panicked = is_attribute_macro(macro) ? "custom attribute panicked" : "proc-macro derive panicked";
-  TokenStream output;
-  try {
-    output = descriptor->kind == MacroKind::Derive ? descriptor->derive(item) : descriptor->attribute(attr, item);
-  } catch (const std::exception& e) {
-    report(panicked, call_site, std::string("message: ") + e.what());
+  Tokens output;
+  Str abort_message;
+  if (!call_guarded(*descriptor, attr, item, output, abort_message)) {
+    report(panicked, call_site, "message: " + str(abort_message));
     return std::nullopt;
   }
-  for (Error& error : find_compile_errors(output)) {
+  for (const Error& error : find_compile_errors(output)) {
     SpanRange span = resolve(error.span, Context{0, call_site});
-    report(std::move(error.message), span);
+    report(str(error.message), span);
   }
   return output;
 }
 
 }  // namespace
 
-Expansion expand_file(const TokenStream& file, MacroTable macros) {
+Expansion expand_file(Tokens file, MacroTable macros) {
   Expander expander(macros);
-  TokenStream tokens = expander.expand_stream(file, Context{});
-  return Expansion{std::move(tokens), expander.take_diagnostics()};
+  Tokens tokens = expander.expand_stream(file, Context{});
+  return Expansion{tokens, expander.take_diagnostics()};
 }
 
-Expansion expand_single(MacroName macro, const TokenStream& attr, const TokenStream& item, MacroTable macros) {
+Expansion expand_single(MacroName macro, Tokens attr, Tokens item, MacroTable macros) {
   Expander expander(macros);
-  std::optional<TokenStream> output = expander.invoke(macro, attr, item, SpanRange{});
-  return Expansion{output ? std::move(*output) : TokenStream{}, expander.take_diagnostics()};
+  std::optional<Tokens> output = expander.invoke(macro, attr, item, SpanRange{});
+  return Expansion{output ? *output : Tokens(), expander.take_diagnostics()};
 }
 
 }  // namespace tessera::cli
