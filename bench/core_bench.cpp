@@ -1,16 +1,21 @@
 // The C++ core alone: lexing, parsing and each generator on representative
 // items. Reports time per item and tokens per second.
+// Each iteration runs in an arena of its own, as each expansion does.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string_view>
 
-#include "host/lexer.h"
-#include "host/parse.h"
-#include "src/lib.h"
+#include "macros/lib.h"
+#include "syntax/base.h"
+#include "syntax/lexer.h"
+#include "syntax/parse.h"
+#include "syntax/syntax.h"
 
 namespace {
 
-using tessera::TokenStream;
+using tessera::ArenaScope;
+using tessera::Tokens;
 
 constexpr std::string_view kUleItem = R"(
     #[derive(ULE)]
@@ -53,15 +58,18 @@ constexpr std::string_view kMakeVarule3 = R"(
     }
 )";
 
-TokenStream lex_or_die(std::string_view src) {
-  tessera::LexResult r = tessera::lex(src);
-  if (!r.ok()) std::abort();
-  return std::move(r.tokens);
+tessera::Str str(std::string_view s) { return tessera::Str(s.data(), s.size()); }
+
+Tokens lex_or_die(std::string_view src) {
+  Tokens out;
+  if (tessera::lex(str(src), out) != nullptr) std::abort();
+  return out;
 }
 
-std::size_t count_tokens(const TokenStream& ts) {
+// Token trees, a group counting once: every token but the Close ones.
+std::size_t count_tokens(Tokens ts) {
   std::size_t n = 0;
-  for (const auto& t : ts) n += 1 + (t.is_group() ? count_tokens(t.stream) : 0);
+  for (const auto& t : ts) n += t.is_close() ? 0 : 1;
   return n;
 }
 
@@ -72,53 +80,85 @@ void report(benchmark::State& state, std::size_t tokens_per_item) {
 }
 
 void BM_Lex(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::lex(kMakeVarule3));
+  for (auto _ : state) {
+    ArenaScope arena;
+    Tokens out;
+    benchmark::DoNotOptimize(tessera::lex(str(kMakeVarule3), out));
+    benchmark::DoNotOptimize(out);
+  }
+  ArenaScope arena;
   report(state, count_tokens(lex_or_die(kMakeVarule3)));
 }
 BENCHMARK(BM_Lex);
 
 void BM_ParseItem(benchmark::State& state) {
-  TokenStream input = lex_or_die(kMakeVarule3);
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::parse_item(input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kMakeVarule3);
+  for (auto _ : state) {
+    ArenaScope arena;
+    tessera::Item item;
+    benchmark::DoNotOptimize(tessera::parse_item(input, item));
+    benchmark::DoNotOptimize(item);
+  }
   report(state, count_tokens(input));
 }
 BENCHMARK(BM_ParseItem);
 
 // Parse plus generate, from tokens, as rustc calls the core.
 void BM_DeriveUle(benchmark::State& state) {
-  TokenStream input = lex_or_die(kUleItem);
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::entry::ule_derive(input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kUleItem);
+  for (auto _ : state) {
+    ArenaScope arena;
+    benchmark::DoNotOptimize(tessera::entry::ule_derive(input));
+  }
   report(state, count_tokens(tessera::entry::ule_derive(input)));
 }
 BENCHMARK(BM_DeriveUle);
 
 void BM_DeriveVarUle(benchmark::State& state) {
-  TokenStream input = lex_or_die(kVarUleItem);
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::entry::varule_derive(input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kVarUleItem);
+  for (auto _ : state) {
+    ArenaScope arena;
+    benchmark::DoNotOptimize(tessera::entry::varule_derive(input));
+  }
   report(state, count_tokens(tessera::entry::varule_derive(input)));
 }
 BENCHMARK(BM_DeriveVarUle);
 
 void BM_MakeUleStruct(benchmark::State& state) {
-  TokenStream input = lex_or_die(kMakeUleStruct);
-  TokenStream attr = lex_or_die("PointULE");
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::entry::make_ule(attr, input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kMakeUleStruct);
+  Tokens attr = lex_or_die("PointULE");
+  for (auto _ : state) {
+    ArenaScope arena;
+    benchmark::DoNotOptimize(tessera::entry::make_ule(attr, input));
+  }
   report(state, count_tokens(tessera::entry::make_ule(attr, input)));
 }
 BENCHMARK(BM_MakeUleStruct);
 
 void BM_MakeUleEnum(benchmark::State& state) {
-  TokenStream input = lex_or_die(kMakeUleEnum);
-  TokenStream attr = lex_or_die("ColorULE");
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::entry::make_ule(attr, input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kMakeUleEnum);
+  Tokens attr = lex_or_die("ColorULE");
+  for (auto _ : state) {
+    ArenaScope arena;
+    benchmark::DoNotOptimize(tessera::entry::make_ule(attr, input));
+  }
   report(state, count_tokens(tessera::entry::make_ule(attr, input)));
 }
 BENCHMARK(BM_MakeUleEnum);
 
 void BM_MakeVarule3Unsized(benchmark::State& state) {
-  TokenStream input = lex_or_die(kMakeVarule3);
-  TokenStream attr = lex_or_die("RecordULE");
-  for (auto _ : state) benchmark::DoNotOptimize(tessera::entry::make_varule(attr, input));
+  ArenaScope inputs;
+  Tokens input = lex_or_die(kMakeVarule3);
+  Tokens attr = lex_or_die("RecordULE");
+  for (auto _ : state) {
+    ArenaScope arena;
+    benchmark::DoNotOptimize(tessera::entry::make_varule(attr, input));
+  }
   report(state, count_tokens(tessera::entry::make_varule(attr, input)));
 }
 BENCHMARK(BM_MakeVarule3Unsized);

@@ -111,9 +111,9 @@ fn rerun_if_changed(path: &Path) {
 }
 
 /// Every header of the core: the `.h` files under `host/` and `src/`,
-/// except the adapters', which the core never includes.
+/// except the rustc adapter's, which the core never includes.
 fn headers(root: &Path) -> Vec<PathBuf> {
-    let skip = [root.join("host/rustc"), root.join("host/cli")];
+    let skip = [root.join("host/rustc")];
     let mut found = Vec::new();
     let mut pending = vec![root.join("host"), root.join("src")];
     while let Some(dir) = pending.pop() {
