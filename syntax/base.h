@@ -4,6 +4,10 @@
 // nodes and tokens are plain trivially-copyable values without destructors.
 #pragma once
 
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "the tessera-derive core needs C++20"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
