@@ -24,18 +24,32 @@ struct DeriveUse {
   SpanRange span;  // the path in the list
 };
 
+// A macro's output: its tokens held outside the arenas, so that the arena
+// of the call is freed when it returns and the tokens once they have been
+// expanded; their texts (in `texts` until settle() copies them into the
+// run's arena) outlive both.
+struct HeldOutput {
+  std::vector<Token> tokens;
+  std::vector<std::size_t> text_at;  // where each token's text starts in `texts`
+  std::string texts;
+
+  Tokens view() const { return Tokens(tokens.data(), static_cast<std::uint32_t>(tokens.size())); }
+};
+
 class Expander {
  public:
   explicit Expander(MacroTable macros) : macros_(macros) {}
 
-  Tokens expand_stream(Tokens stream, const Context& ctx);
-  std::optional<Tokens> invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site);
+  // Each expands onto the end of `out`: a file's expansion is built from
+  // thousands of pieces, in one buffer grown geometrically.
+  void expand_stream(Tokens stream, const Context& ctx, TokenBuf& out);
+  std::optional<HeldOutput> invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site);
   std::vector<Diagnostic> take_diagnostics() { return std::move(diagnostics_); }
 
  private:
-  Tokens expand_item(RawItem item, const Context& ctx);
-  Tokens expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx);
-  Tokens expand_derives(RawItem item, const Context& ctx);
+  void expand_item(RawItem item, const Context& ctx, TokenBuf& out);
+  void expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx, TokenBuf& out);
+  void expand_derives(RawItem item, const Context& ctx, TokenBuf& out);
   void report(std::string message, SpanRange span, std::optional<std::string> help = std::nullopt) {
     diagnostics_.push_back({std::move(message), span, std::move(help)});
   }
@@ -60,6 +74,25 @@ const MacroDescriptor* find_macro(MacroTable macros, MacroName name) {
   return nullptr;
 }
 
+void hold(Tokens output, HeldOutput& held) {
+  held.tokens.assign(output.begin(), output.end());
+  held.text_at.resize(output.size());
+  for (std::uint32_t i = 0; i < output.size(); ++i) {
+    held.text_at[i] = held.texts.size();
+    held.texts.append(output[i].text.ptr, output[i].text.len);
+  }
+}
+
+// Copies the held output's texts into the current arena, where the tokens
+// point to them from now on.
+void settle(HeldOutput& held) {
+  const Str texts = copy_str(Str(held.texts.data(), held.texts.size()));
+  for (std::size_t i = 0; i < held.tokens.size(); ++i)
+    held.tokens[i].text = Str(texts.ptr + held.text_at[i], held.tokens[i].text.len);
+  held.texts.clear();
+  held.text_at.clear();
+}
+
 // An abort handler that jumps back into call_guarded. The handler comes
 // first, so the guard is found from the handler's address.
 struct Guard {
@@ -69,20 +102,25 @@ struct Guard {
 
 [[noreturn]] void jump_back(AbortHandler* self) { std::longjmp(reinterpret_cast<Guard*>(self)->back, 1); }
 
-// Runs the macro; an internal abort inside it ends the call with its message
-// (in the current arena) instead. Only the core's frames, which own nothing
-// with a destructor, lie between the setjmp and the abort.
-bool call_guarded(const MacroDescriptor& macro, Tokens attr, Tokens item, Tokens& output, Str& abort_message) {
+// Runs the macro in an arena of its own, freed when it returns, so that a
+// file's expansion keeps only the macros' outputs (in `held`). An internal
+// abort inside it ends the call with its message instead. Only the core's
+// frames, which own nothing with a destructor, lie between the setjmp and
+// the abort.
+bool call_guarded(const MacroDescriptor& macro, Tokens attr, Tokens item, HeldOutput& held,
+                  std::string& abort_message) {
+  ArenaScope call;
   Guard guard{};
   guard.handler.jump = &jump_back;
   push_abort_handler(&guard.handler);
   if (setjmp(guard.back) != 0) {
     // internal_abort() has already removed the handler.
-    abort_message = guard.handler.message;
+    abort_message = str(guard.handler.message);
     return false;
   }
-  output = macro.kind == MacroKind::Derive ? macro.derive(item) : macro.attribute(attr, item);
+  const Tokens output = macro.kind == MacroKind::Derive ? macro.derive(item) : macro.attribute(attr, item);
   pop_abort_handler(&guard.handler);
+  hold(output, held);
   return true;
 }
 
@@ -138,56 +176,68 @@ std::vector<DeriveUse> take_derives(Tokens& attr) {
   return uses;
 }
 
-Tokens Expander::expand_stream(Tokens stream, const Context& ctx) {
-  // A file's expansion is built from thousands of pieces: one buffer,
-  // grown geometrically.
-  TokenBuf out;
-  for (RawItem& item : split_items(stream)) out.append(expand_item(std::move(item), ctx));
-  return out.view();
+// An item's tokens, as they stand, onto the end of `out`.
+void append(const RawItem& item, TokenBuf& out) {
+  for (Tokens a : item.attrs) out.append(a);
+  out.append(item.body);
 }
 
-Tokens Expander::expand_item(RawItem item, const Context& ctx) {
+void Expander::expand_stream(Tokens stream, const Context& ctx, TokenBuf& out) {
+  for (RawItem& item : split_items(stream)) expand_item(std::move(item), ctx, out);
+}
+
+void Expander::expand_item(RawItem item, const Context& ctx, TokenBuf& out) {
   for (std::size_t i = 0; i < item.attrs.size(); ++i)
-    if (std::optional<MacroName> m = attribute_macro_of(item.attrs[i]))
-      return expand_attribute_macro(std::move(item), i, *m, ctx);
+    if (std::optional<MacroName> m = attribute_macro_of(item.attrs[i])) {
+      expand_attribute_macro(std::move(item), i, *m, ctx, out);
+      return;
+    }
   if (const Token* module = inline_module_body(item)) {
+    // The module's brace group is the body's last tree.
     const auto at = static_cast<std::uint32_t>(module - item.body.ptr);
-    const Tokens body = expand_stream(item.body.inner(at), ctx);
-    item.body = concat({item.body.slice(0, at), group(module->delimiter, body, module->span)});
-    return item.tokens();
+    const Tokens contents = item.body.inner(at);
+    item.body = item.body.slice(0, at);
+    append(item, out);
+    out.open(module->delimiter, module->span);
+    expand_stream(contents, ctx, out);
+    out.close();
+    return;
   }
-  return expand_derives(std::move(item), ctx);
+  expand_derives(std::move(item), ctx, out);
 }
 
-Tokens Expander::expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx) {
+void Expander::expand_attribute_macro(RawItem item, std::size_t attr_index, MacroName macro, const Context& ctx,
+                                      TokenBuf& out) {
   Tokens attr = item.attrs[attr_index];
   item.attrs.erase(item.attrs.begin() + static_cast<long>(attr_index));
   SpanRange call_site = resolve(span_of(attr), ctx);
   const std::string name = std::string("#[") + macro_display_name(macro) + "]";
   if (ctx.depth >= kRecursionLimit) {
     report("recursion limit reached while expanding `" + name + "`", call_site);
-    return {};
+    return;
   }
   AttributeView view = *view_attribute(attr);
   if (view.args_kind == AttributeView::Args::NameValue) {
     report("key-value macro attributes are not supported", call_site);
-    return {};
+    return;
   }
-  std::optional<Tokens> output = invoke(macro, view.args, item.tokens(), call_site);
-  if (!output) return {};
-  return expand_stream(*output, Context{ctx.depth + 1, call_site});
+  std::optional<HeldOutput> output = invoke(macro, view.args, item.tokens(), call_site);
+  if (!output) return;
+  expand_stream(output->view(), Context{ctx.depth + 1, call_site}, out);
 }
 
-Tokens Expander::expand_derives(RawItem item, const Context& ctx) {
+void Expander::expand_derives(RawItem item, const Context& ctx, TokenBuf& out) {
   std::vector<DeriveUse> uses;
   for (Tokens& attr : item.attrs)
     if (is_derive_list(attr))
       for (DeriveUse& use : take_derives(attr)) uses.push_back(use);
-  if (uses.empty()) return item.tokens();
+  if (uses.empty()) {
+    append(item, out);
+    return;
+  }
   std::erase_if(item.attrs, [](Tokens a) { return a.empty(); });
 
   const Tokens input = item.tokens();
-  TokenBuf out;
   out.append(input);
   for (const DeriveUse& use : uses) {
     SpanRange call_site = resolve(use.span, ctx);
@@ -195,44 +245,46 @@ Tokens Expander::expand_derives(RawItem item, const Context& ctx) {
       report(std::string("recursion limit reached while expanding `") + macro_display_name(use.macro) + "`", call_site);
       continue;
     }
-    if (std::optional<Tokens> output = invoke(use.macro, {}, input, call_site))
-      out.append(expand_stream(*output, Context{ctx.depth + 1, call_site}));
+    if (std::optional<HeldOutput> output = invoke(use.macro, {}, input, call_site))
+      expand_stream(output->view(), Context{ctx.depth + 1, call_site}, out);
   }
-  return out.view();
 }
 
-std::optional<Tokens> Expander::invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site) {
+std::optional<HeldOutput> Expander::invoke(MacroName macro, Tokens attr, Tokens item, SpanRange call_site) {
   const MacroDescriptor* descriptor = find_macro(macros_, macro);
   if (descriptor == nullptr) {
     report(std::string("cannot find macro `") + macro_display_name(macro) + "`", call_site);
     return std::nullopt;
   }
   const char* panicked = is_attribute_macro(macro) ? "custom attribute panicked" : "proc-macro derive panicked";
-  Tokens output;
-  Str abort_message;
-  if (!call_guarded(*descriptor, attr, item, output, abort_message)) {
-    report(panicked, call_site, "message: " + str(abort_message));
+  HeldOutput held;
+  std::string abort_message;
+  if (!call_guarded(*descriptor, attr, item, held, abort_message)) {
+    report(panicked, call_site, "message: " + abort_message);
     return std::nullopt;
   }
-  for (const Error& error : find_compile_errors(output)) {
+  settle(held);
+  for (const Error& error : find_compile_errors(held.view())) {
     SpanRange span = resolve(error.span, Context{0, call_site});
     report(str(error.message), span);
   }
-  return output;
+  return held;
 }
 
 }  // namespace
 
 Expansion expand_file(Tokens file, MacroTable macros) {
   Expander expander(macros);
-  Tokens tokens = expander.expand_stream(file, Context{});
-  return Expansion{tokens, expander.take_diagnostics()};
+  TokenBuf tokens;
+  expander.expand_stream(file, Context{}, tokens);
+  return Expansion{tokens.view(), expander.take_diagnostics()};
 }
 
 Expansion expand_single(MacroName macro, Tokens attr, Tokens item, MacroTable macros) {
   Expander expander(macros);
-  std::optional<Tokens> output = expander.invoke(macro, attr, item, SpanRange{});
-  return Expansion{output ? *output : Tokens(), expander.take_diagnostics()};
+  std::optional<HeldOutput> output = expander.invoke(macro, attr, item, SpanRange{});
+  // The output's tokens, into the arena with their texts.
+  return Expansion{output ? concat({output->view()}) : Tokens(), expander.take_diagnostics()};
 }
 
 }  // namespace tessera::cli
