@@ -1,0 +1,71 @@
+#include "syntax/parse/cursor.h"
+
+#include "syntax/parse.h"
+
+namespace tessera::parse {
+
+bool Cursor::is_punct(char c, std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_punct(c);
+}
+
+bool Cursor::is_ident(Str text, std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_ident(text);
+}
+
+bool Cursor::is_group(Delimiter d, std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_open(d);
+}
+
+bool Cursor::is_literal(std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_literal();
+}
+
+bool Cursor::is_lifetime(std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  const Token* name = peek(ahead + 1);
+  return t && t->is_punct('\'') && t->spacing == Spacing::Joint && name && name->is_ident();
+}
+
+bool Cursor::is_path_sep(std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_punct(':') && t->spacing == Spacing::Joint && is_punct(':', ahead + 1);
+}
+
+bool Cursor::is_single_colon(std::uint32_t ahead) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
+
+bool Cursor::is_arrow(std::uint32_t ahead) const {
+  const Token* t = peek(ahead);
+  return t && t->is_punct('-') && t->spacing == Spacing::Joint && is_punct('>', ahead + 1);
+}
+
+bool Cursor::is_ellipsis(std::uint32_t ahead) const {
+  const Token* a = peek(ahead);
+  const Token* b = peek(ahead + 1);
+  return a && b && a->is_punct('.') && a->spacing == Spacing::Joint && b->is_punct('.') &&
+         b->spacing == Spacing::Joint && is_punct('.', ahead + 2);
+}
+
+bool Cursor::eat_punct(char c) {
+  if (!is_punct(c)) return false;
+  ++pos_;
+  return true;
+}
+
+bool Cursor::eat_ident(Str text) {
+  if (!is_ident(text)) return false;
+  ++pos_;
+  return true;
+}
+
+const Error* Cursor::error(Str message) const {
+  if (eof()) return error_at(cat({kUnexpectedEnd, message}), SpanRange::of(eof_span_));
+  return error_at(message, SpanRange::of(tokens_[pos_].span));
+}
+
+const Error* Cursor::error_here(Str message) const { return error_at(message, SpanRange::of(span())); }
+
+}  // namespace tessera::parse

@@ -1,0 +1,300 @@
+// Templates: lexed once per call site into a short program of copy runs,
+// placeholders and the groups around placeholders, then expanded by running
+// that program. The program and its tokens live in the permanent arena, so a
+// run is copied with one memcpy into the expansion's buffer.
+#include <csetjmp>
+#include <cstdint>
+
+#include "syntax/diagnostics.h"
+#include "syntax/lexer.h"
+#include "syntax/quote.h"
+
+namespace tessera {
+namespace {
+
+// Placeholders per template; expand() resolves them into a fixed array.
+constexpr std::uint32_t kMaxPlaceholders = 32;
+
+// One step of a compiled template. The ops of a group that holds a
+// placeholder follow its Open op and end with a Close op.
+struct Op {
+  enum class Kind : std::uint8_t { Copy, Value, Open, Close };
+  Kind kind = Kind::Copy;
+  Spacing spacing = Spacing::Alone;       // Value: Joint when punctuation follows the placeholder directly
+  Delimiter delimiter = Delimiter::None;  // Open
+  std::uint32_t index = 0;                // Value: the placeholder's number
+  std::uint32_t length = 0;               // Copy: tokens; Open: ops up to and including the Close
+  const Token* first = nullptr;           // Copy: the template tokens
+};
+
+Op make_op(Op::Kind kind) {
+  Op op;
+  op.kind = kind;
+  return op;
+}
+
+}  // namespace
+
+struct Template::Compiled {
+  Tokens tokens;            // permanent; Copy ops point into it
+  Vec<Op> ops;              // the top level's ops
+  std::uint32_t fixed = 0;  // tokens an expansion gets from the template
+  Vec<Str> names;           // placeholder names by number
+  bool failed = false;      // the source did not compile: expanding aborts with `error`
+  Str error;
+};
+
+namespace {
+
+// Placeholders are Punct('#') tokens whose text is the name and whose span is
+// their number; the Open of a group with a placeholder anywhere inside
+// carries the text `#`.
+bool is_placeholder(const Token& t) { return t.kind == TokenKind::Punct && t.ch == '#' && !t.text.empty(); }
+bool holds_placeholder(const Token& t) { return t.is_open() && !t.text.empty(); }
+
+// Turns `#name` into placeholder tokens and sets every other span to the
+// call site. A placeholder's spacing records whether a punctuation character
+// follows its name directly in the source, so that expand() can join the
+// interpolated tokens' last one to it as lexing the substituted text would.
+class PlaceholderMarker {
+ public:
+  PlaceholderMarker(const SpanTable& spans, Vec<Str>& names) : spans_(spans), names_(names) {}
+
+  // Appends the marked trees of `in` to `out`; returns whether they hold a placeholder.
+  bool mark(Tokens in, TokenBuf& out) {
+    bool any = false;
+    for (std::uint32_t i = 0; i < in.len;) {
+      const Token& t = in[i];
+      const std::uint32_t next = in.next(i);
+      if (t.is_punct('#') && next < in.len && in[next].is_open(Delimiter::Parenthesis))
+        internal_abort("template repetition `#(...)` is not supported; build the list with a loop and join()");
+      if (t.is_punct('#') && next < in.len && in[next].is_ident()) {
+        const Token& name = in[next];
+        const std::uint32_t after = next + 1;
+        const bool joined =
+            after < in.len && in[after].is_punct() && spans_.at(name.span).hi == spans_.at(in[after].span).lo;
+        Token p = punct_token('#', joined ? Spacing::Joint : Spacing::Alone, index_of(name.text));
+        p.text = name.text;
+        out.push(p);
+        any = true;
+        i = after;
+        continue;
+      }
+      if (t.is_open()) {
+        const std::uint32_t open = out.size();
+        out.open(t.delimiter, kCallSite);
+        const bool inner_any = mark(in.inner(i), out);
+        out.close();
+        if (inner_any) out[open].text = "#";
+        any = any || inner_any;
+        i = next;
+        continue;
+      }
+      Token copy = t;
+      copy.span = kCallSite;
+      out.push(copy);
+      i = next;
+    }
+    return any;
+  }
+
+ private:
+  SpanId index_of(Str name) {
+    for (std::uint32_t i = 0; i < names_.len; ++i)
+      if (names_[i] == name) return static_cast<SpanId>(i);
+    if (names_.len == kMaxPlaceholders) internal_abort("template has more than 32 distinct placeholders");
+    names_.push(name);
+    return static_cast<SpanId>(names_.len - 1);
+  }
+
+  const SpanTable& spans_;
+  Vec<Str>& names_;
+};
+
+// Appends the ops of one level of a marked (permanent) slice; returns how
+// many tokens that level and the groups in it get from the template.
+std::uint32_t compile_level(Tokens level, Vec<Op>& ops) {
+  std::uint32_t fixed = 0;
+  for (std::uint32_t i = 0; i < level.len;) {
+    const Token& t = level[i];
+    if (is_placeholder(t)) {
+      Op op = make_op(Op::Kind::Value);
+      op.spacing = t.spacing;
+      op.index = t.span;
+      ops.push(op);
+      ++i;
+    } else if (holds_placeholder(t)) {
+      const std::uint32_t open = ops.len;
+      Op op = make_op(Op::Kind::Open);
+      op.delimiter = t.delimiter;
+      ops.push(op);
+      fixed += 2 + compile_level(level.inner(i), ops);
+      ops.push(make_op(Op::Kind::Close));
+      ops[open].length = ops.len - open;
+      i = level.next(i);
+    } else {
+      const std::uint32_t run = i;
+      while (i < level.len && !is_placeholder(level[i]) && !holds_placeholder(level[i])) i = level.next(i);
+      Op op = make_op(Op::Kind::Copy);
+      op.first = &level[run];
+      op.length = i - run;
+      ops.push(op);
+      fixed += op.length;
+    }
+  }
+  return fixed;
+}
+
+// Compiles `source` (already in the permanent arena) into `compiled`.
+void compile(Str source, Template::Compiled& compiled) {
+  SpanTable spans;
+  Tokens lexed;
+  if (const LexError* error = lex(source, lexed, &spans)) {
+    StrBuf message;
+    message.add("template does not lex: ").add(error->message);
+    message.add(" at line ").add_uint(error->line).add(", column ").add_uint(error->column);
+    message.add(" of:\n").add(source);
+    internal_abort(message.str());
+  }
+  TokenBuf marked;
+  marked.reserve(lexed.len);
+  PlaceholderMarker(spans, compiled.names).mark(lexed, marked);
+  compiled.tokens = marked.view();
+  compiled.fixed = compile_level(compiled.tokens, compiled.ops);
+}
+
+// An abort handler that jumps back into compile_guarded(). The handler comes
+// first, so the guard is found from the handler's address.
+struct CompileGuard {
+  AbortHandler handler;
+  std::jmp_buf back;
+};
+
+[[noreturn]] void jump_back(AbortHandler* self) { std::longjmp(reinterpret_cast<CompileGuard*>(self)->back, 1); }
+
+// Compiles into `compiled`, keeping an internal error on the way as the
+// template's error: a template is built as a function-local static, which
+// must not be left half-initialised by a jump out of its constructor.
+void compile_guarded(Str source, Template::Compiled& compiled) {
+  CompileGuard guard{};
+  guard.handler.jump = &jump_back;
+  push_abort_handler(&guard.handler);
+  if (setjmp(guard.back) != 0) {
+    // internal_abort() has already removed the handler.
+    compiled.failed = true;
+    compiled.error = guard.handler.message;
+    return;
+  }
+  compile(source, compiled);
+  pop_abort_handler(&guard.handler);
+}
+
+struct Value {
+  Tokens tokens;
+  bool given;
+};
+using Values = Value[kMaxPlaceholders];
+
+// Runs the ops of one level, [op, end), into `out`. Where template and
+// interpolated tokens meet, the left token's spacing is set as lexing the
+// substituted text would set it: joint only when the two were written
+// without a space and both sides are punctuation (`&#lt` gives `&'a`,
+// `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart).
+void expand_level(const Op* op, const Op* end, TokenBuf& out, const Values& values) {
+  std::uint32_t pending = 0;  // index in `out` of a token whose spacing waits for the next token
+  bool has_pending = false;
+  bool pending_joined = false;
+  const auto settle = [&](bool next_is_punct) {
+    if (!has_pending) return;
+    has_pending = false;
+    Token& t = out[pending];
+    if (t.is_punct() && t.ch != '\'') t.spacing = pending_joined && next_is_punct ? Spacing::Joint : Spacing::Alone;
+  };
+
+  bool last_from_template = false;
+  while (op != end) {
+    switch (op->kind) {
+      case Op::Kind::Copy:
+        settle(op->first->is_punct());
+        out.append(Tokens(op->first, op->length));
+        last_from_template = true;
+        ++op;
+        break;
+      case Op::Kind::Open:
+        settle(false);
+        out.open(op->delimiter, kCallSite);
+        expand_level(op + 1, op + op->length - 1, out, values);
+        out.close();
+        last_from_template = true;
+        op += op->length;
+        break;
+      case Op::Kind::Value: {
+        const Tokens value = values[op->index].tokens;
+        if (last_from_template) {
+          pending = out.size() - 1, has_pending = true;
+          pending_joined = out.back().spacing == Spacing::Joint;
+        }
+        last_from_template = false;
+        if (value.empty()) {
+          pending_joined = pending_joined && op->spacing == Spacing::Joint;
+        } else {
+          settle(value.front().is_punct());
+          out.append(value);
+          pending = out.size() - 1, has_pending = true;
+          pending_joined = op->spacing == Spacing::Joint;
+        }
+        ++op;
+        break;
+      }
+      case Op::Kind::Close:
+        unreachable_abort("template group closed twice");
+    }
+  }
+  settle(false);
+}
+
+}  // namespace
+
+Template::Template(Str source) {
+  // The compiled form outlives every expansion: none of it may point into
+  // the arena of the expansion that happens to build it, nor into `source`.
+  PermanentScope permanent;
+  Compiled* compiled = make<Compiled>();
+  compile_guarded(copy_str(source), *compiled);
+  compiled_ = compiled;
+}
+
+Tokens Template::expand(std::initializer_list<Arg> args) const {
+  TokenBuf out;
+  expand_into(out, args);
+  return out.view();
+}
+
+void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const {
+  if (compiled_->failed) internal_abort(compiled_->error);
+  const Vec<Str>& names = compiled_->names;
+  Values values;  // only the first names.len are used
+  for (std::uint32_t i = 0; i < names.len; ++i) values[i] = Value{Tokens(), false};
+  std::uint32_t position = 0;
+  for (const Arg& arg : args) {
+    // Arguments are usually listed in the order their placeholders first appear.
+    std::uint32_t i = position++;
+    if (i >= names.len || !(names[i] == arg.name)) {
+      i = 0;
+      while (i < names.len && !(names[i] == arg.name)) ++i;
+    }
+    if (i == names.len) internal_abort(cat({"template has no placeholder `#", arg.name, "`"}));
+    if (values[i].given) internal_abort(cat({"template argument `", arg.name, "` is given twice"}));
+    values[i] = Value{arg.tokens(), true};
+  }
+  for (std::uint32_t i = 0; i < names.len; ++i)
+    if (!values[i].given) internal_abort(cat({"template argument `", names[i], "` is missing"}));
+  const Vec<Op>& ops = compiled_->ops;
+  std::uint32_t needed = compiled_->fixed;
+  for (const Op& op : ops)
+    if (op.kind == Op::Kind::Value) needed += values[op.index].tokens.len;
+  out.reserve(needed);
+  expand_level(ops.begin(), ops.end(), out, values);
+}
+
+}  // namespace tessera
