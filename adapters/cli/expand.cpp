@@ -24,10 +24,10 @@ struct DeriveUse {
   SpanRange span;  // the path in the list
 };
 
-// A macro's output: its tokens held outside the arenas, so that the arena
-// of the call is freed when it returns and the tokens once they have been
-// expanded; their texts (in `texts` until settle() copies them into the
-// run's arena) outlive both.
+// A macro's output, held outside the arenas: the arena of its call is freed
+// when the call returns, and these tokens once they are expanded. Their texts
+// are in `texts` until settle() copies them into the run's arena, which
+// outlives both.
 struct HeldOutput {
   std::vector<Token> tokens;
   std::vector<std::size_t> text_at;  // where each token's text starts in `texts`
