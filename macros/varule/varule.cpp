@@ -1,0 +1,136 @@
+#include "macros/varule/varule.h"
+
+#include "macros/ule/ule.h"
+#include "macros/utils/field_info.h"
+#include "macros/utils/repr.h"
+#include "syntax/diagnostics.h"
+#include "syntax/quote.h"
+
+namespace tessera::varule {
+namespace {
+
+// The first reason the item cannot derive VarULE, if any.
+const Error* check_item(const Item& input) {
+  if (!ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
+    return error_at("derive(VarULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type", input.span);
+  }
+  const Generics& generics = input.generics;
+  if (generics.type_params() > 0 || generics.lifetimes() > 0 || generics.const_params() > 0) {
+    return error_at("derive(VarULE) must be applied to a struct without any generics", generics.span);
+  }
+  if (!input.is_struct()) return error_at("derive(VarULE) must be applied to a struct", input.span);
+  if (input.fields.empty()) return error_at("derive(VarULE) must be applied to a non-empty struct", input.span);
+  return nullptr;
+}
+
+// `0 + ::core::mem::size_of::<A>() + ...` over the sized fields.
+Tokens sized_prefix_len(const Vec<FieldInfo>& sized) {
+  static const Template tpl(R"(+ ::core::mem::size_of::<#ty>())");
+  TokenBuf sum;
+  sum.push(lit_int(0));
+  for (const FieldInfo& field : sized) tpl.expand_into(sum, {{"ty", field.field->ty}});
+  return sum.view();
+}
+
+Tokens default_tail_validator(const Type& tail_ty) {
+  static const Template tpl(R"(<#tail_ty as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;)");
+  return tpl.expand({{"tail_ty", tail_ty}});
+}
+
+// The body of validate_byte_slice: one runtime call over the tuple of the
+// sized fields' types and the tail's type (or its fields'), or, with a custom
+// validator, the sized fields through one call and the custom statements.
+Tokens validation(const Vec<FieldInfo>& sized, const Ident& size_const, const Type& tail_ty, Tokens custom_validator,
+                  Tokens multi_tail) {
+  bool fits = false;
+  const Tokens tys = ule::sized_fields_tuple(sized, fits);
+  if (fits && !multi_tail.empty()) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_var_multi::<Self, (#tys), (#multi_tail)>(bytes)
+    )");
+    return tpl.expand({{"tys", tys}, {"multi_tail", multi_tail}});
+  }
+  if (fits && custom_validator.empty()) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_var::<Self, (#tys), #tail_ty>(bytes)
+    )");
+    return tpl.expand({{"tys", tys}, {"tail_ty", tail_ty}});
+  }
+  const Tokens tail_validator = !custom_validator.empty() ? custom_validator : default_tail_validator(tail_ty);
+  if (fits) {
+    static const Template tpl(R"(
+        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (#tys)>(bytes)?;
+        #tail_validator
+        Ok(())
+    )");
+    return tpl.expand({{"tys", tys}, {"tail_validator", tail_validator}});
+  }
+  // More sized fields than the runtime's tuples hold: field by field.
+  const FieldOffsets validators = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
+  static const Template tpl(R"(
+      if bytes.len() < #size_const {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
+      #validators
+      #[allow(clippy::indexing_slicing)]
+      let last_field_bytes = &bytes[#remaining_offset..];
+      #tail_validator
+      Ok(())
+  )");
+  return tpl.expand({{"size_const", size_const},
+                     {"validators", validators.code},
+                     {"remaining_offset", validators.end},
+                     {"tail_validator", tail_validator}});
+}
+
+}  // namespace
+
+// `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`. The name's text never carries `r#`, so
+// a raw struct name still yields a plain identifier.
+Ident size_const_name(const Ident& name) {
+  return Ident{cat({"__IMPL_VarULE_FOR_", name.text, "_ULE_SIZE"}), false, kCallSite};
+}
+
+Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail) {
+  if (const Error* error = check_item(input)) return to_compile_error(*error);
+  const Vec<Field>& fields = input.fields.fields;
+  if (fields.empty()) internal_abort("Already verified that struct is not empty");
+  const Field& tail = fields.back();
+
+  const Vec<FieldInfo> sized = FieldInfo::make_list(fields.begin(), fields.end() - 1);
+  const Ident size_const = size_const_name(input.name);
+  const Tokens validate = validation(sized, size_const, tail.ty, custom_validator, multi_tail);
+
+  // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
+  // alignment 1 and no padding, its sized fields first and back to back, so
+  // the tail starts #size_const bytes in and the struct's pointer metadata is
+  // the tail's. `from_byte_slice_unchecked` is the trait's own, a reference
+  // to what `cast_byte_ptr` makes.
+  static const Template tpl(R"(
+      const #size_const: usize = #field_sizes;
+      // SAFETY: alignment 1 and no padding (the representation above).
+      // Validation checks every sized field and then the tail with their own
+      // validators and refuses input shorter than the sized fields; the
+      // pointer is made from the bytes' own pointer with the tail's metadata.
+      #[automatically_derived]
+      unsafe impl tessera::ule::VarULE for #name {
+          #[inline]
+          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+              #validate
+          }
+          #[inline]
+          fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+              let tail_bytes = tessera::__derive::tail_bytes(bytes, #size_const);
+              let tail = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
+              ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+          }
+      }
+  )");
+  return tpl.expand({{"size_const", size_const},
+                     {"field_sizes", sized_prefix_len(sized)},
+                     {"name", input.name},
+                     {"validate", validate},
+                     {"tail_ty", tail.ty}});
+}
+
+}  // namespace tessera::varule
