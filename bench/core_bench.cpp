@@ -1,8 +1,10 @@
 // The C++ core alone: lexing, parsing and each generator on representative
 // items. Reports time per item and tokens per second.
-// Each iteration runs in an arena of its own, as each expansion does.
+// Each iteration runs in an arena of its own, as each expansion does; an
+// internal abort ends the run with its message.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -73,6 +75,26 @@ std::size_t count_tokens(Tokens ts) {
   return n;
 }
 
+// While alive, an internal abort prints its message and ends the run (in
+// place of a jump back: the inputs are fixed, so an abort is a bug).
+class AbortReporter {
+ public:
+  AbortReporter() {
+    handler_.jump = &print_and_abort;
+    tessera::push_abort_handler(&handler_);
+  }
+  ~AbortReporter() { tessera::pop_abort_handler(&handler_); }
+  AbortReporter(const AbortReporter&) = delete;
+  AbortReporter& operator=(const AbortReporter&) = delete;
+
+ private:
+  [[noreturn]] static void print_and_abort(tessera::AbortHandler* self) {
+    std::fprintf(stderr, "internal abort: %.*s\n", static_cast<int>(self->message.len), self->message.ptr);
+    std::abort();
+  }
+  tessera::AbortHandler handler_{};
+};
+
 void report(benchmark::State& state, std::size_t tokens_per_item) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["tokens/s"] =
@@ -80,6 +102,7 @@ void report(benchmark::State& state, std::size_t tokens_per_item) {
 }
 
 void BM_Lex(benchmark::State& state) {
+  AbortReporter aborts;
   for (auto _ : state) {
     ArenaScope arena;
     Tokens out;
@@ -92,6 +115,7 @@ void BM_Lex(benchmark::State& state) {
 BENCHMARK(BM_Lex);
 
 void BM_ParseItem(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kMakeVarule3);
   for (auto _ : state) {
@@ -106,6 +130,7 @@ BENCHMARK(BM_ParseItem);
 
 // Parse plus generate, from tokens, as rustc calls the core.
 void BM_DeriveUle(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kUleItem);
   for (auto _ : state) {
@@ -117,6 +142,7 @@ void BM_DeriveUle(benchmark::State& state) {
 BENCHMARK(BM_DeriveUle);
 
 void BM_DeriveVarUle(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kVarUleItem);
   for (auto _ : state) {
@@ -128,6 +154,7 @@ void BM_DeriveVarUle(benchmark::State& state) {
 BENCHMARK(BM_DeriveVarUle);
 
 void BM_MakeUleStruct(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kMakeUleStruct);
   Tokens attr = lex_or_die("PointULE");
@@ -140,6 +167,7 @@ void BM_MakeUleStruct(benchmark::State& state) {
 BENCHMARK(BM_MakeUleStruct);
 
 void BM_MakeUleEnum(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kMakeUleEnum);
   Tokens attr = lex_or_die("ColorULE");
@@ -152,6 +180,7 @@ void BM_MakeUleEnum(benchmark::State& state) {
 BENCHMARK(BM_MakeUleEnum);
 
 void BM_MakeVarule3Unsized(benchmark::State& state) {
+  AbortReporter aborts;
   ArenaScope inputs;
   Tokens input = lex_or_die(kMakeVarule3);
   Tokens attr = lex_or_die("RecordULE");

@@ -1,6 +1,5 @@
 #include "fuzz/check.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,14 +150,22 @@ void check_item_prints_back(const Item& parsed, Tokens item) {
 // so that tokens starting with `#` `!` are read as tokens.
 const LexError* relex(Str printed, Tokens& out) { return lex(cat({"\n", printed}), out); }
 
-// An abort handler that jumps back into run_macro. The handler comes first,
-// so the guard is found from the handler's address.
-struct Guard {
-  AbortHandler handler;
-  std::jmp_buf back;
+// While installed, an internal abort is a finding: internal_abort() calls
+// report_abort() in place of a jump back, and the finding ends the run. The
+// handler comes first, so the guard is found from the handler's address.
+struct AbortIsFinding {
+  AbortHandler handler{};
+  const Macro* macro = nullptr;  // null while the inputs are parsed
+  Tokens attr, item;
 };
 
-[[noreturn]] void jump_back(AbortHandler* self) { std::longjmp(reinterpret_cast<Guard*>(self)->back, 1); }
+[[noreturn]] void report_abort(AbortHandler* self) {
+  const auto* guard = reinterpret_cast<const AbortIsFinding*>(self);
+  if (guard->macro == nullptr)
+    report_finding("internal abort while parsing the inputs: " + text(self->message),
+                   "attr: " + text(to_string(guard->attr)) + "\nitem: " + text(to_string(guard->item)));
+  report_finding("internal abort: " + text(self->message), describe(*guard->macro, guard->attr, guard->item, {}));
+}
 
 Tokens call_entry(Macro macro, Tokens attr, Tokens item) {
   switch (macro) {
@@ -172,10 +179,6 @@ Tokens call_entry(Macro macro, Tokens attr, Tokens item) {
       return entry::make_varule(attr, item);
   }
   unreachable_abort("unknown macro");
-}
-
-[[noreturn]] void report_abort(Macro macro, Tokens attr, Tokens item, Str message) {
-  report_finding("internal abort: " + text(message), describe(macro, attr, item, {}));
 }
 
 }  // namespace
@@ -244,11 +247,9 @@ bool identical(Tokens a, Tokens b) {
 }
 
 Tokens run_macro(Macro macro, Tokens attr, Tokens item) {
-  Guard guard{};
-  guard.handler.jump = &jump_back;
+  AbortIsFinding guard{{}, &macro, attr, item};
+  guard.handler.jump = &report_abort;
   push_abort_handler(&guard.handler);
-  // internal_abort() removes the handler before it jumps.
-  if (setjmp(guard.back) != 0) report_abort(macro, attr, item, guard.handler.message);
   const Tokens answer = call_entry(macro, attr, item);
   pop_abort_handler(&guard.handler);
   return answer;
@@ -262,11 +263,15 @@ Case::Case(Tokens attr, Tokens item)
       item_parses_(false),
       attr_parses_(false),
       mentions_compile_error_(mentions_compile_error(item) || mentions_compile_error(attr)) {
+  AbortIsFinding guard{{}, nullptr, attr, item};
+  guard.handler.jump = &report_abort;
+  push_abort_handler(&guard.handler);
   Ident name;
   attr_parses_ = parse_ident(attr, name) == nullptr;
   Item parsed;
   item_parses_ = parse_item(item, parsed) == nullptr;
   if (item_parses_ && item_round_trips_) check_item_prints_back(parsed, item);
+  pop_abort_handler(&guard.handler);
   collect_spans(item, spans_);
   collect_spans(attr, spans_);
   const wire::Bytes attr_bytes = wire::encode(attr), item_bytes = wire::encode(item);
