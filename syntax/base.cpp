@@ -88,8 +88,9 @@ Str copy_str(Str text) {
 
 StrBuf& StrBuf::add(Str text) {
   if (text.empty()) return *this;
-  chars_.reserve(chars_.len + text.len > 2 * std::size_t{chars_.cap} ? chars_.len + text.len
-                                                                     : 2 * std::size_t{chars_.cap});
+  // Grow only when the text does not fit, to at least twice the capacity.
+  const std::size_t needed = std::size_t{chars_.len} + text.len;
+  if (needed > chars_.cap) chars_.reserve(needed > 2 * std::size_t{chars_.cap} ? needed : 2 * std::size_t{chars_.cap});
   std::memcpy(chars_.ptr + chars_.len, text.ptr, text.len);
   chars_.len += text.len;
   return *this;
