@@ -1,0 +1,201 @@
+// The companion's tail: a single unsized field stored as itself, or several
+// stored in one MultiFieldsULE addressed by their position among the unsized
+// fields.
+#include "macros/make_varule/unsized.h"
+#include "syntax/quote.h"
+
+namespace tessera::make_varule {
+namespace {
+
+// One token in the current arena.
+Tokens single_token(const Token& t) {
+  Token* p = make<Token>();
+  *p = t;
+  return Tokens(p, 1);
+}
+
+}  // namespace
+
+UnsizedFields::UnsizedFields(Vec<UnsizedField> fields) : fields_(fields) {
+  if (fields_.empty()) internal_abort("Must have at least one unsized field");
+}
+
+Tokens UnsizedFields::varule_ty() const {
+  if (single()) return fields_.front().kind.varule_ty();
+  static const Template tpl("tessera::ule::MultiFieldsULE");
+  return tpl.expand({});
+}
+
+Tokens UnsizedFields::varule_setter() const {
+  if (single()) return fields_.front().field.setter();
+  if (!named()) return {};
+  static const Template tpl("unsized_fields:");
+  return tpl.expand({});
+}
+
+Tokens UnsizedFields::varule_vis() const {
+  if (single()) return fields_.front().field.field->vis.tokens;
+  return {};
+}
+
+Tokens UnsizedFields::varule_accessor() const {
+  if (single() || !named()) return fields_.front().field.accessor;
+  return single_token(make_ident("unsized_fields"));
+}
+
+Tokens UnsizedFields::multi_tys() const {
+  if (single() || fields_.size() > kMaxMultiFields) return {};
+  static const Template tpl("&#varule_ty");
+  Vec<Tokens> tys;
+  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.kind.varule_ty()}}));
+  return tuple_elems(tys);
+}
+
+// `&*self.a, &self.b`: the values the fields are encoded from.
+Tokens UnsizedFields::encodeable_values_tuple() const {
+  Vec<Tokens> values;
+  for (const UnsizedField& f : fields_) values.push(f.encodeable_tokens().value);
+  return tuple_elems(values);
+}
+
+Tokens UnsizedFields::varule_validator() const {
+  if (single()) return {};
+  if (Tokens tys = multi_tys(); !tys.empty()) {
+    static const Template tpl(R"(
+        tessera::__derive::validate_multi::<Self, (#tys)>(last_field_bytes)?;
+    )");
+    return tpl.expand({{"tys", tys}});
+  }
+  static const Template check_tpl("multi.validate_field::<#varule_ty>(#i)?");
+  Vec<Tokens> checks;
+  for (std::uint32_t i = 0; i < fields_.size(); ++i)
+    checks.push(check_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()}, {"i", lit_usize(i)}}));
+  // The stored field count must match exactly: extra fields would give one
+  // value several valid encodings, breaking the byte-wise equality and hash.
+  static const Template tpl(R"(
+      let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      if multi.len() != #count {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
+      // SAFETY: validate_field only validates; it is unsafe to mirror get_field.
+      unsafe {
+          #checks
+      }
+  )");
+  return tpl.expand({{"count", lit_usize(fields_.size())}, {"checks", join_terminated(checks, ';')}});
+}
+
+Vec<Tokens> UnsizedFields::length_exprs() const {
+  Vec<Tokens> out;
+  const Token method = make_ident("encode_var_ule_len");
+  for (const UnsizedField& field : fields_) out.push(field.encode_func(one(method), {}));
+  return out;
+}
+
+Tokens UnsizedFields::encode_len() const {
+  if (single()) {
+    const Token method = make_ident("encode_var_ule_len");
+    return fields_.front().encode_func(one(method), {});
+  }
+  if (Tokens tys = multi_tys(); !tys.empty()) {
+    static const Template tpl("tessera::__derive::multi_len::<(#tys), _>((#values))");
+    return tpl.expand({{"tys", tys}, {"values", encodeable_values_tuple()}});
+  }
+  static const Template tpl("tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs])");
+  return tpl.expand({{"length_exprs", join(length_exprs(), ',')}});
+}
+
+Tokens UnsizedFields::encode_write(Tokens dst) const {
+  if (single()) {
+    const Token method = make_ident("encode_var_ule_write");
+    return fields_.front().encode_func(one(method), dst);
+  }
+  if (Tokens tys = multi_tys(); !tys.empty()) {
+    static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
+    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", encodeable_values_tuple()}});
+  }
+  static const Template set_tpl(R"(
+      multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)
+  )");
+  Vec<Tokens> field_sets;
+  for (std::uint32_t i = 0; i < fields_.size(); ++i) {
+    UnsizedField::Encodeable encodeable = fields_[i].encodeable_tokens();
+    field_sets.push(set_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()},
+                                    {"encodeable_ty", encodeable.ty},
+                                    {"i", lit_usize(i)},
+                                    {"encodeable_value", encodeable.value}}));
+  }
+  static const Template tpl(R"(
+      let lengths = [#length_exprs];
+      let mut multi = tessera::ule::MultiFieldsULE::new_from_lengths_partially_initialized(&lengths, #dst);
+      // SAFETY: field i is written as the type the getters and the validation
+      // read it as, and its length is the one given for it above (checked).
+      unsafe {
+          #field_sets
+      }
+  )");
+  return tpl.expand(
+      {{"length_exprs", join(length_exprs(), ',')}, {"dst", dst}, {"field_sets", join_terminated(field_sets, ';')}});
+}
+
+bool UnsizedFields::has_zf() const {
+  for (const UnsizedField& f : fields_)
+    if (!f.kind.has_zf()) return false;
+  return true;
+}
+
+void UnsizedFields::push_zf_setters(Tokens lt, Vec<Tokens>& field_inits) const {
+  if (single()) {
+    // The companion holds the field itself.
+    static const Template tpl(R"(
+        #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#accessor)
+    )");
+    const UnsizedField& f = fields_.front();
+    field_inits.push(tpl.expand({{"setter", f.field.setter()},
+                                 {"ty", f.field.field->ty},
+                                 {"lt", lt},
+                                 {"varule_ty", f.kind.varule_ty()},
+                                 {"accessor", f.field.accessor}}));
+    return;
+  }
+  // Each field is reached through the companion's getter for it.
+  static const Template tpl(R"(
+      #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#getter())
+  )");
+  for (const UnsizedField& f : fields_) {
+    field_inits.push(tpl.expand({{"setter", f.field.setter()},
+                                 {"ty", f.field.field->ty},
+                                 {"lt", lt},
+                                 {"varule_ty", f.kind.varule_ty()},
+                                 {"getter", f.field.getter()}}));
+  }
+}
+
+Tokens UnsizedFields::maybe_multi_getters() const {
+  if (single()) return {};
+  static const Template tpl(R"(
+      #[doc = #doc]
+      #[inline]
+      pub fn #getter<'a>(&'a self) -> &'a #varule_ty {
+          // SAFETY: a companion exists only as validated bytes (validation
+          // checks field #i as this type) or as bytes encoded with field #i
+          // written as this type.
+          unsafe {
+              self.#tail_accessor.get_field::<#varule_ty>(#i)
+          }
+      }
+  )");
+  Tokens tail_accessor = varule_accessor();
+  TokenBuf out;
+  for (std::uint32_t i = 0; i < fields_.size(); ++i) {
+    const UnsizedField& f = fields_[i];
+    tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},
+                          {"getter", f.field.getter()},
+                          {"varule_ty", f.kind.varule_ty()},
+                          {"tail_accessor", tail_accessor},
+                          {"i", lit_usize(i)}});
+  }
+  return out.view();
+}
+
+}  // namespace tessera::make_varule

@@ -1,0 +1,40 @@
+// TesseraFrom<'a, FooULE> for Foo<'a>: sized fields decoded by value, unsized
+// fields borrowed from the companion's bytes.
+#include "macros/make_varule/impls.h"
+#include "syntax/quote.h"
+
+namespace tessera::make_varule {
+namespace {
+
+constexpr Str kNoLifetime = "Can only generate TesseraFrom impls for types with lifetimes";
+
+Tokens sized_init(const FieldInfo& field) {
+  static const Template tpl("#setter <#ty as tessera::ule::AsULE>::from_unaligned(other.#accessor)");
+  return tpl.expand({{"setter", field.setter()}, {"ty", field.field->ty}, {"accessor", field.accessor}});
+}
+
+}  // namespace
+
+Tokens make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
+                    const Ident& ule_name, Tokens lt, SpanRange span) {
+  if (!unsized.has_zf()) return {};
+  if (lt.empty()) return to_compile_error(Error{kNoLifetime, span});
+
+  Vec<Tokens> inits;
+  for (const FieldInfo& field : sized) inits.push(sized_init(field));
+  unsized.push_zf_setters(lt, inits);
+
+  static const Template tpl(R"(
+      #[automatically_derived]
+      impl<#lt> tessera::__tessera_internal_reexport::TesseraFrom<#lt, #ule_name> for #name<#lt> {
+          #[inline]
+          fn tessera_from(other: &#lt #ule_name) -> Self {
+              Self #field_inits
+          }
+      }
+  )");
+  return tpl.expand(
+      {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", wrap_field_inits(inits, fields)}});
+}
+
+}  // namespace tessera::make_varule
