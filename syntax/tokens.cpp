@@ -28,6 +28,12 @@ Token literal_token(Str text, SpanId span) {
   return t;
 }
 
+Tokens copy_one(const Token& t) {
+  Token* p = make_raw<Token>(1);
+  *p = t;
+  return Tokens(p, 1);
+}
+
 std::uint32_t Tokens::trees() const {
   std::uint32_t n = 0;
   for (std::uint32_t i = 0; i < len; i = next(i)) ++n;

@@ -77,6 +77,8 @@ struct Tokens {
 
 // The tokens of one token held elsewhere (a one-token slice).
 inline Tokens one(const Token& t) { return Tokens(&t, 1); }
+// A copy of one token in the current arena, as a one-token slice.
+Tokens copy_one(const Token& t);
 
 // Tokens built in the current arena. Groups are built with open()/close();
 // view() is a slice of whole trees once every group is closed.

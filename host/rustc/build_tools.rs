@@ -416,11 +416,13 @@ fn probe_family(compiler: &[String], origin: &str, triple: &str) -> Family {
 /// Flags for GCC and clang.
 fn gnu_flags(host: &Host, root: &Path, args: &mut Vec<String>, family: Family) {
     let opt = match cargo_env("OPT_LEVEL").as_str() {
-        "0" | "1" => "-O1",
+        "0" | "1" => "-Og",
         _ => "-O2",
     };
     let flags = [
         "-std=c++20",
+        "-fno-exceptions",
+        "-fno-rtti",
         "-ffunction-sections",
         "-fdata-sections",
         "-Wall",

@@ -31,13 +31,6 @@ bool message(Str& why, Str text) {
   return false;
 }
 
-// One token in the current arena.
-Tokens single_token(const Token& t) {
-  Token* p = make<Token>();
-  *p = t;
-  return Tokens(p, 1);
-}
-
 bool is_plain_str(const TypePath& path) {
   return !path.leading_colon && path.segments.size() == 1 &&
          path.segments.front().args_kind == PathSegment::ArgsKind::None && path.segments.front().ident == "str";
@@ -169,7 +162,7 @@ bool OwnULETy::make(const Type& type, Str context, OwnULETy& out, Str& why) {
 }
 
 Tokens OwnULETy::varule_ty() const {
-  if (kind == Kind::Str) return single_token(make_ident("str"));
+  if (kind == Kind::Str) return copy_one(make_ident("str"));
   return group(Delimiter::Bracket, elem->tokens);
 }
 
@@ -200,7 +193,7 @@ Tokens UnsizedFieldKind::varule_ty() const {
       return tpl.expand({{"elem", *ty}});
     }
     case Kind::Custom:
-      return single_token(custom.token());
+      return copy_one(custom.token());
   }
   unreachable_abort("unknown unsized field kind");
 }

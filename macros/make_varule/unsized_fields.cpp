@@ -5,16 +5,6 @@
 #include "syntax/quote.h"
 
 namespace tessera::make_varule {
-namespace {
-
-// One token in the current arena.
-Tokens single_token(const Token& t) {
-  Token* p = make<Token>();
-  *p = t;
-  return Tokens(p, 1);
-}
-
-}  // namespace
 
 UnsizedFields::UnsizedFields(Vec<UnsizedField> fields) : fields_(fields) {
   if (fields_.empty()) internal_abort("Must have at least one unsized field");
@@ -40,7 +30,7 @@ Tokens UnsizedFields::varule_vis() const {
 
 Tokens UnsizedFields::varule_accessor() const {
   if (single() || !named()) return fields_.front().field.accessor;
-  return single_token(make_ident("unsized_fields"));
+  return copy_one(make_ident("unsized_fields"));
 }
 
 Tokens UnsizedFields::multi_tys() const {
