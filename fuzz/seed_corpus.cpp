@@ -60,8 +60,7 @@ bool names_derive(const TreeList& attr_body, Str name) {
 
 // Reads the macro from the item's attributes, taking off an attribute macro's own.
 SeedItem classify(TreeList tokens) {
-  const Token foo = ident_token("FooULE");
-  SeedItem seed{0, concat({one(foo)}), {}};
+  SeedItem seed{0, copy_one(ident_token("FooULE")), {}};
   bool found = false, is_enum = false;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].front().is_ident("enum")) is_enum = true;

@@ -8,8 +8,8 @@
 #include "adapters/cli/format.h"
 #include "adapters/cli/layout.h"
 #include "adapters/cli/rustfmt.h"
+#include "tests/core/shared_corpus.h"
 #include "tests/core/test_util.h"
-#include "tests/cpp/shared_corpus.h"
 
 namespace tessera::cli {
 namespace {

@@ -14,8 +14,8 @@
 #include "adapters/cli/trees.h"
 #include "syntax/diagnostics.h"
 #include "syntax/lexer.h"
+#include "tests/core/shared_corpus.h"
 #include "tests/core/test_util.h"
-#include "tests/cpp/shared_corpus.h"
 
 namespace tessera::cli {
 namespace {
