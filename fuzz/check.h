@@ -5,11 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include "host/tokens.h"
+#include "syntax/tokens.h"
 
 namespace tessera::fuzz {
 
@@ -23,27 +24,30 @@ bool is_attribute(Macro macro);
 
 [[noreturn]] void report_finding(std::string_view what, std::string_view detail);
 
+inline std::string text(Str s) { return std::string(s.ptr, s.len); }
+
 // Whether `stream` prints to text that lexes back to the same tokens.
-bool round_trips(const TokenStream& stream);
+bool round_trips(Tokens stream);
 
 // Aborts unless printing `stream` and lexing the text gives it back.
-void check_round_trip(const TokenStream& stream, std::string_view what);
+void check_round_trip(Tokens stream, std::string_view what);
 
-// Whether two streams are the same tree by tree, spans included.
-bool identical(const TokenStream& a, const TokenStream& b);
+// Whether two slices are the same token by token, spans included.
+bool identical(Tokens a, Tokens b);
 
-// Runs one macro through its entry point. Any exception, InternalError
-// included, is a finding. `attr` is ignored by the derives.
-TokenStream run_macro(Macro macro, const TokenStream& attr, const TokenStream& item);
+// Runs one macro through its entry point behind an abort guard. An internal
+// abort is a finding. `attr` is ignored by the derives.
+Tokens run_macro(Macro macro, Tokens attr, Tokens item);
 
 // One pair of inputs, inspected once (whether they round-trip and parse,
 // which spans they carry) and then run through any of the macros. On
 // construction it checks that a parsed item prints back to its tokens.
-// Streams share storage when copied, so after every macro call it also
-// checks that the inputs are exactly as they were (spans included).
+// The macros get read-only views of tokens that others (the seeds) share,
+// so after every macro call it also checks that the inputs are exactly as
+// they were (spans included). Everything lives in the current arena.
 class Case {
  public:
-  Case(const TokenStream& attr, const TokenStream& item);
+  Case(Tokens attr, Tokens item);
 
   // Checks one answer of `macro`:
   // - it prints and re-lexes to itself (when the inputs themselves do);
@@ -54,19 +58,19 @@ class Case {
   // - an item or name that does not parse gives exactly one compile error;
   // - an attribute macro's answer other than a lone error starts with the
   //   item, less its helper attributes.
-  void check(Macro macro, const TokenStream& answer) const;
+  void check(Macro macro, Tokens answer) const;
 
   // run_macro followed by check.
-  TokenStream expand(Macro macro) const;
+  Tokens expand(Macro macro) const;
 
  private:
-  void check_error_shape(Macro macro, const TokenStream& answer) const;
-  void check_inputs_unchanged(Macro macro, const TokenStream& answer) const;
-  void check_item_first(Macro macro, const TokenStream& answer) const;
-  [[noreturn]] void fail(std::string_view what, Macro macro, const TokenStream& answer) const;
+  void check_error_shape(Macro macro, Tokens answer) const;
+  void check_inputs_unchanged(Macro macro, Tokens answer) const;
+  void check_item_first(Macro macro, Tokens answer) const;
+  [[noreturn]] void fail(std::string_view what, Macro macro, Tokens answer) const;
 
-  const TokenStream& attr_;
-  const TokenStream& item_;
+  Tokens attr_;
+  Tokens item_;
   bool item_round_trips_, attr_round_trips_;
   bool item_parses_, attr_parses_;
   bool mentions_compile_error_;

@@ -8,6 +8,7 @@
 #include "fuzz/check.h"
 #include "fuzz/mutate.h"
 #include "fuzz/seeds.h"
+#include "syntax/base.h"
 
 using namespace tessera;
 using namespace tessera::fuzz;
@@ -15,16 +16,20 @@ using namespace tessera::fuzz;
 namespace {
 
 // Mostly the seed's own name, sometimes an empty, malformed or odd one.
-TokenStream attribute_for(const LexedSeed& seed, ByteReader& in) {
+Tokens attribute_for(const LexedSeed& seed, ByteReader& in) {
   const std::uint8_t choice = in.next() % 16;
   if (choice == 0) return {};
   if (choice == 1) return dictionary_token(in);
-  TokenStream name = seed.attr.empty() ? TokenStream{TokenTree::ident("FooULE")} : seed.attr;
+  TokenBuf name;
+  if (seed.attr.empty())
+    name.push(ident_token("FooULE"));
+  else
+    name.append(seed.attr);
   if (choice == 2) {
-    name.push_back(TokenTree::punct(','));
-    append(name, dictionary_token(in));
+    name.push(punct_token(','));
+    name.append(dictionary_token(in));
   }
-  return name;
+  return name.view();
 }
 
 }  // namespace
@@ -36,11 +41,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& seeds = lexed_seeds();
+  // Everything one input makes is freed when it is done.
+  ArenaScope arena;
   ByteReader in({data, size});
   const LexedSeed& seed = seeds[in.next() % seeds.size()];
   const LexedSeed& donor = seeds[in.next() % seeds.size()];
-  const TokenStream attr = attribute_for(seed, in);
-  TokenStream item = seed.item;
+  const Tokens attr = attribute_for(seed, in);
+  Tokens item = seed.item;
   apply_edits(item, donor.item, in);
   const Case c(attr, item);
   for (Macro macro : kAllMacros) c.expand(macro);

@@ -9,25 +9,33 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <cstring>
 #include <string>
-#include <vector>
 
+#include "adapters/abi/abi.h"
+#include "adapters/abi/wire.h"
 #include "fuzz/check.h"
-#include "host/abi/abi.h"
-#include "host/abi/wire.h"
+#include "syntax/base.h"
 
 using namespace tessera;
 using namespace tessera::fuzz;
 
 namespace {
 
-wire::Decoded decode_checked(std::span<const std::uint8_t> bytes, const char* what) {
-  wire::Decoded decoded = wire::decode(bytes);
+struct Decoded {
+  Tokens tokens;
+  const Str* error = nullptr;  // set when the buffer was refused
+
+  bool ok() const { return error == nullptr; }
+};
+
+Decoded decode_checked(wire::Bytes bytes, const char* what) {
+  Decoded decoded;
+  decoded.error = wire::decode(bytes, decoded.tokens);
   if (decoded.ok()) {
-    const std::vector<std::uint8_t> again = wire::encode(decoded.tokens);
-    if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
-      report_finding(std::string(what) + ": decoded buffer re-encodes to other bytes", to_string(decoded.tokens));
+    const wire::Bytes again = wire::encode(decoded.tokens);
+    if (!std::equal(again.ptr, again.ptr + again.len, bytes.ptr, bytes.ptr + bytes.len))
+      report_finding(std::string(what) + ": decoded buffer re-encodes to other bytes", text(to_string(decoded.tokens)));
   } else if (decoded.error->empty()) {
     report_finding(std::string(what) + ": refused without a message", "");
   }
@@ -38,29 +46,38 @@ std::string text_of(const std::uint8_t* out, std::size_t len) {
   return out == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(out), len);
 }
 
+// A copy of the answer in the current arena: the tokens decoded from it
+// point into it, and the core's buffer is freed at once.
+wire::Bytes keep(const std::uint8_t* out, std::size_t len) {
+  std::uint8_t* copy = make_raw<std::uint8_t>(len);
+  if (len != 0) std::memcpy(copy, out, len);
+  return wire::Bytes{copy, len};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
+  // Everything one input makes is freed when it is done.
+  ArenaScope arena;
   const std::uint32_t index = data[0] & 0x80 ? data[0] : data[0] & 3;
   const std::size_t attr_len = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
-  const std::span<const std::uint8_t> attr_bytes(data + 3, attr_len),
-      item_bytes(data + 3 + attr_len, size - 3 - attr_len);
+  const wire::Bytes attr_bytes{data + 3, attr_len}, item_bytes{data + 3 + attr_len, size - 3 - attr_len};
 
-  const bool null_item = (data[0] & 0x40) != 0 && !item_bytes.empty();
+  const bool null_item = (data[0] & 0x40) != 0 && item_bytes.len != 0;
 
-  const wire::Decoded attr = decode_checked(attr_bytes, "attribute");
-  const wire::Decoded item = decode_checked(item_bytes, "item");
+  const Decoded attr = decode_checked(attr_bytes, "attribute");
+  const Decoded item = decode_checked(item_bytes, "item");
 
   // Empty buffers are passed as null pointers, as the adapter may.
   std::uint8_t* out = nullptr;
   std::size_t out_len = 0;
   const int status =
-      tessera_expand(index, attr_len == 0 ? nullptr : attr_bytes.data(), attr_len,
-                     item_bytes.empty() || null_item ? nullptr : item_bytes.data(), item_bytes.size(), &out, &out_len);
+      tessera_expand(index, attr_len == 0 ? nullptr : attr_bytes.ptr, attr_len,
+                     item_bytes.len == 0 || null_item ? nullptr : item_bytes.ptr, item_bytes.len, &out, &out_len);
   const std::string message = status == TESSERA_OK ? std::string() : text_of(out, out_len);
-  wire::Decoded answer;
-  if (status == TESSERA_OK) answer = wire::decode({out, out_len});
+  Decoded answer;
+  if (status == TESSERA_OK) answer.error = wire::decode(keep(out, out_len), answer.tokens);
   tessera_free(out, out_len);
 
   const bool known = index < kAllMacros.size();
@@ -69,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (status) {
     case TESSERA_OK:
       if (!well_formed) report_finding("malformed input answered with tokens", "index " + std::to_string(index));
-      if (!answer.ok()) report_finding("answer does not decode", *answer.error);
+      if (!answer.ok()) report_finding("answer does not decode", text(*answer.error));
       if (!identical(answer.tokens, run_macro(macro, attr.tokens, item.tokens)))
-        report_finding("tessera_expand answers differently from the entry point", to_string(answer.tokens));
+        report_finding("tessera_expand answers differently from the entry point", text(to_string(answer.tokens)));
       Case(attr.tokens, item.tokens).check(macro, answer.tokens);
       break;
     case TESSERA_MALFORMED_INPUT:

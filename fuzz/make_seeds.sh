@@ -14,12 +14,14 @@ bin=$build/fuzz
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# C++ string literals (adjacent ones joined, common escapes undone) and raw strings.
+# C++ string literals (adjacent ones joined, common escapes undone) and raw
+# strings, from the tests of either core that exist.
 mkdir -p "$tmp/snippets"
-for f in "$root"/tests/cpp/{varule,make_ule,make_varule}_test.cpp; do
+for f in "$root"/tests/{cpp,core}/{varule,make_ule,make_varule}_test.cpp; do
+  [ -f "$f" ] || continue
   perl -0777 -ne '
     my $n = 0;
-    my $base = $ARGV; $base =~ s{.*/}{}; $base =~ s{\.cpp$}{};
+    my $base = $ARGV; $base =~ s{.*/([^/]+)/([^/]+)$}{$1-$2}; $base =~ s{\.cpp$}{};
     my @found;
     while (/R"\((.*?)\)"/sg) { push @found, $1; }
     while (/((?:"(?:[^"\\\n]|\\.)*"\s*)+)/g) {

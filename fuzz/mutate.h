@@ -2,14 +2,15 @@
 // read as a small program of edit operations (insert, delete, swap,
 // duplicate, move, wrap and unwrap groups, replace identifiers, punctuation
 // and literals from dictionaries of interesting ones, graft a tree from
-// another item). Every edit keeps the stream a well-formed token tree.
+// another item). The edits work on a tree form of the tokens, so every edit
+// keeps them well-formed; the result is flat tokens in the current arena.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "host/tokens.h"
+#include "syntax/tokens.h"
 
 namespace tessera::fuzz {
 
@@ -34,10 +35,12 @@ class ByteReader {
 // At most this many edits are applied per program.
 inline constexpr std::size_t kMaxEdits = 48;
 
-// Applies edits read from `program` until it ends. `donor` supplies trees for grafting.
-void apply_edits(TokenStream& stream, const TokenStream& donor, ByteReader& program);
+// Applies edits read from `program` until it ends: `stream` is set to the
+// edited tokens (the tokens it pointed to are left as they were). `donor`
+// supplies trees for grafting.
+void apply_edits(Tokens& stream, Tokens donor, ByteReader& program);
 
 // An identifier, lifetime, punctuation or literal from the dictionaries.
-TokenStream dictionary_token(ByteReader& program);
+Tokens dictionary_token(ByteReader& program);
 
 }  // namespace tessera::fuzz

@@ -3,8 +3,9 @@
 #include <array>
 #include <string>
 
-#include "host/abi/wire.h"
-#include "host/lexer.h"
+#include "adapters/abi/wire.h"
+#include "syntax/base.h"
+#include "syntax/lexer.h"
 
 namespace tessera::fuzz {
 
@@ -54,35 +55,45 @@ constexpr std::array<Seed, 24> kSeeds{{
       struct Row<'a>(u32, Cow<'a, str>, Cow<'a, [u8]>, VarTessera<'a, str>);)"},
 }};
 
-bool has_compile_error(const TokenStream& s) {
-  for (const TokenTree& t : s)
-    if (t.is_ident("compile_error") || (t.is_group() && has_compile_error(t.stream))) return true;
+bool has_compile_error(Tokens s) {
+  for (const Token& t : s)
+    if (t.is_ident("compile_error")) return true;
   return false;
 }
 
-TokenStream lex_seed(std::string_view source, SpanTable& spans) {
-  LexResult r = lex(source, &spans);
-  if (!r.ok()) report_finding("built-in seed does not lex", r.error->message + "\n" + std::string(source));
-  return std::move(r.tokens);
+Tokens lex_seed(std::string_view source, SpanTable& spans) {
+  Tokens tokens;
+  if (const LexError* error = lex(Str(source.data(), source.size()), tokens, &spans))
+    report_finding("built-in seed does not lex", text(error->message) + "\n" + std::string(source));
+  return tokens;
 }
 
-std::vector<std::uint8_t> encode_pair(const TokenStream& attr, const TokenStream& item) {
-  std::vector<std::uint8_t> bytes = wire::encode(attr);
-  const std::vector<std::uint8_t> item_bytes = wire::encode(item);
-  bytes.insert(bytes.end(), item_bytes.begin(), item_bytes.end());
+void append_bytes(std::vector<std::uint8_t>& to, wire::Bytes bytes) {
+  to.insert(to.end(), bytes.ptr, bytes.ptr + bytes.len);
+}
+
+std::vector<std::uint8_t> encode_pair(Tokens attr, Tokens item) {
+  std::vector<std::uint8_t> bytes;
+  append_bytes(bytes, wire::encode(attr));
+  append_bytes(bytes, wire::encode(item));
   return bytes;
 }
 
 std::vector<LexedSeed> lex_all() {
+  // The seeds' tokens and their span table outlive every input: they go to
+  // the permanent arena; what checking them makes goes to an arena freed
+  // after each seed.
+  PermanentScope permanent;
   SpanTable spans;
   std::vector<LexedSeed> out;
   for (const Seed& seed : kSeeds) {
     LexedSeed lexed{seed.macro, lex_seed(seed.attr, spans), lex_seed(seed.item, spans), {}};
+    ArenaScope scratch;
     lexed.snapshot = encode_pair(lexed.attr, lexed.item);
-    const TokenStream answer = Case(lexed.attr, lexed.item).expand(lexed.macro);
+    const Tokens answer = Case(lexed.attr, lexed.item).expand(lexed.macro);
     if (has_compile_error(answer))
       report_finding("built-in seed is refused by its own macro",
-                     std::string(seed.item) + "\nanswer: " + to_string(answer));
+                     std::string(seed.item) + "\nanswer: " + text(to_string(answer)));
     out.push_back(std::move(lexed));
   }
   return out;
@@ -92,7 +103,7 @@ std::vector<LexedSeed> lex_all() {
 
 void check_seed_unchanged(const LexedSeed& seed) {
   if (encode_pair(seed.attr, seed.item) != seed.snapshot)
-    report_finding("a built-in seed changed through an edited copy", to_string(seed.item));
+    report_finding("a built-in seed changed through an edited copy", text(to_string(seed.item)));
 }
 
 const std::vector<LexedSeed>& lexed_seeds() {

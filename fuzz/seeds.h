@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "host/tokens.h"
+#include "syntax/tokens.h"
 
 namespace tessera::fuzz {
 
@@ -20,16 +20,17 @@ struct Seed {
 
 struct LexedSeed {
   Macro macro;
-  TokenStream attr;
-  TokenStream item;
+  Tokens attr;  // in the permanent arena
+  Tokens item;
   std::vector<std::uint8_t> snapshot;  // wire encoding of attr and item when lexed
 };
 
-// Aborts when the seed's tokens changed: edits of a copy must never reach
-// the storage that the copy shares with the seed.
+// Aborts when the seed's tokens changed: neither the edits, which start from
+// the seed's tokens, nor the macros, which read them, may write to them.
 void check_seed_unchanged(const LexedSeed& seed);
 
-// The seeds lexed once, every token with its own span id. Aborts when a seed
+// The seeds lexed once, every token with its own span id, into the
+// permanent arena (they outlive every input's arena). Aborts when a seed
 // does not lex or does not expand without a compile error under its own
 // macro: a seed that fails early would only fuzz the refusals.
 const std::vector<LexedSeed>& lexed_seeds();

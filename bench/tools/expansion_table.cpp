@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/abi/abi.h"
-#include "host/abi/wire.h"
-#include "host/lexer.h"
+#include "adapters/abi/abi.h"
+#include "adapters/abi/wire.h"
+#include "syntax/base.h"
+#include "syntax/lexer.h"
 
 namespace {
 
@@ -56,31 +57,35 @@ void put_bytes(std::string& out, const void* data, std::size_t len) {
 // Span ids number the attribute's tokens first, then the item's, as the
 // adapter numbers them.
 bool expand(const Request& req, std::vector<std::uint8_t>& answer, std::string& text) {
+  // One arena a request; tessera_expand makes its own for the expansion.
+  tessera::ArenaScope arena;
   tessera::SpanTable spans;
-  tessera::LexResult attr = tessera::lex(req.attr, &spans);
-  tessera::LexResult item = tessera::lex(req.item, &spans);
-  if (!attr.ok() || !item.ok()) {
+  tessera::Tokens attr, item;
+  const tessera::LexError* attr_error = tessera::lex(tessera::Str(req.attr.data(), req.attr.size()), attr, &spans);
+  const tessera::LexError* item_error = tessera::lex(tessera::Str(req.item.data(), req.item.size()), item, &spans);
+  if (attr_error != nullptr || item_error != nullptr) {
     std::cerr << req.name << ": does not lex\n";
     return false;
   }
-  std::vector<std::uint8_t> attr_wire = tessera::wire::encode(attr.tokens);
-  std::vector<std::uint8_t> item_wire = tessera::wire::encode(item.tokens);
+  const tessera::wire::Bytes attr_wire = tessera::wire::encode(attr);
+  const tessera::wire::Bytes item_wire = tessera::wire::encode(item);
   std::uint8_t* out = nullptr;
   std::size_t out_len = 0;
-  int status = tessera_expand(req.macro_index, attr_wire.data(), attr_wire.size(), item_wire.data(), item_wire.size(),
-                              &out, &out_len);
+  int status =
+      tessera_expand(req.macro_index, attr_wire.ptr, attr_wire.len, item_wire.ptr, item_wire.len, &out, &out_len);
   answer.assign(out, out + out_len);
   tessera_free(out, out_len);
   if (status != TESSERA_OK) {
     std::cerr << req.name << ": the core failed: " << std::string(answer.begin(), answer.end()) << "\n";
     return false;
   }
-  tessera::wire::Decoded decoded = tessera::wire::decode(answer);
-  if (!decoded.ok()) {
-    std::cerr << req.name << ": undecodable answer: " << *decoded.error << "\n";
+  tessera::Tokens decoded;
+  if (const tessera::Str* error = tessera::wire::decode({answer.data(), answer.size()}, decoded)) {
+    std::cerr << req.name << ": undecodable answer: " << std::string(error->ptr, error->len) << "\n";
     return false;
   }
-  text = tessera::to_string(decoded.tokens);
+  const tessera::Str printed = tessera::to_string(decoded);
+  text.assign(printed.ptr, printed.len);
   if (text.find("compile_error") != std::string::npos) {
     std::cerr << req.name << ": the macro answered with a compile error: " << text << "\n";
     return false;

@@ -8,7 +8,7 @@
 //   and under the attribute macros with `FooULE` and a few malformed names.
 // --rust: every use of the four macros in a Rust file, or in every .rs file
 //   under a directory. Files are expanded by the tessera-expand CLI's own
-//   expander (host/cli/expand.h) with a macro table that records each call
+//   expander (adapters/cli/expand.h) with a macro table that records each call
 //   before making it, so each macro gets the item exactly as the CLI hands it
 //   over: a derive the item less its own derive entry, an attribute macro the
 //   item less that attribute; the derives and attributes of the macros'
@@ -37,13 +37,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "adapters/abi/wire.h"
+#include "adapters/cli/expand.h"
 #include "fuzz/check.h"
 #include "fuzz/mutate.h"
 #include "fuzz/seeds.h"
-#include "host/abi/wire.h"
-#include "host/cli/expand.h"
-#include "host/lexer.h"
-#include "src/lib.h"
+#include "macros/lib.h"
+#include "syntax/base.h"
+#include "syntax/lexer.h"
 #include "tools/core-diff/cases.h"
 
 using namespace tessera;
@@ -113,26 +114,35 @@ CaseSet cases;
 
 // ---- inputs as the adapter encodes them ----
 
-void renumber(TokenStream& stream, SpanId& next) {
-  for (TokenTree& t : stream) {
-    t.span = next++;
-    if (t.is_group()) renumber(t.stream, next);
+// A copy of the tokens with fresh span ids from `next` on, one a token and
+// one a group (its Close has its Open's).
+Tokens renumber(Tokens stream, SpanId& next) {
+  Token* out = make_raw<Token>(stream.size());
+  for (std::uint32_t i = 0; i < stream.size(); ++i) {
+    out[i] = stream[i];
+    out[i].span = stream[i].is_close() ? out[i - stream[i].match].span : next++;
   }
+  return Tokens(out, stream.size());
 }
+
+std::vector<std::uint8_t> bytes_of(wire::Bytes bytes) { return {bytes.ptr, bytes.ptr + bytes.len}; }
 
 // Adds one call with the adapter's span ids: attribute first, then the item.
-void add_adapter_call(const std::string& source, const std::string& detail, std::uint32_t macro, TokenStream attr,
-                      TokenStream item) {
+void add_adapter_call(const std::string& source, const std::string& detail, std::uint32_t macro, Tokens attr,
+                      Tokens item) {
   SpanId next = 1;
-  renumber(attr, next);
-  renumber(item, next);
-  cases.add(source, detail, macro, 0, wire::encode(attr), wire::encode(item));
+  attr = renumber(attr, next);
+  item = renumber(item, next);
+  cases.add(source, detail, macro, 0, bytes_of(wire::encode(attr)), bytes_of(wire::encode(item)));
 }
 
-std::optional<TokenStream> lex_text(std::string_view text) {
-  LexResult lexed = lex(text);
-  if (!lexed.ok()) return std::nullopt;
-  return std::move(lexed.tokens);
+Str arena_copy(std::string_view text) { return copy_str(Str(text.data(), text.size())); }
+
+// The tokens point into the text: it is copied into the arena first.
+std::optional<Tokens> lex_text(std::string_view text) {
+  Tokens tokens;
+  if (lex(arena_copy(text), tokens) != nullptr) return std::nullopt;
+  return tokens;
 }
 
 // ---- the corpus ----
@@ -231,9 +241,11 @@ bool add_corpus(const std::string& path) {
     std::fprintf(stderr, "make_cases: cannot read %s\n", path.c_str());
     return false;
   }
-  std::vector<TokenStream> attrs;
+  // Each line's tokens go to an arena of their own; these live for the whole file.
+  ArenaScope file_arena;
+  std::vector<Tokens> attrs;
   for (const char* a : kCorpusAttrs) attrs.push_back(*lex_text(a));
-  const TokenStream repr_packed = *lex_text("#[repr(C, packed)]"), repr_u8 = *lex_text("#[repr(u8)]");
+  const Tokens repr_packed = *lex_text("#[repr(C, packed)]"), repr_u8 = *lex_text("#[repr(u8)]");
   std::size_t line_no = 0, unlexed = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -241,9 +253,10 @@ bool add_corpus(const std::string& path) {
     const std::string_view line(text.data() + start, end - start);
     start = end + 1;
     ++line_no;
+    ArenaScope line_arena;
     for (const char* form : {"text", "raw"}) {
       std::optional<std::string> source = json_string(line, form);
-      std::optional<TokenStream> item = source ? lex_text(*source) : std::nullopt;
+      std::optional<Tokens> item = source ? lex_text(*source) : std::nullopt;
       if (!item) {
         ++unlexed;
         continue;
@@ -257,11 +270,11 @@ bool add_corpus(const std::string& path) {
                            *item);
       // Few corpus items have the representation the macros ask for, so they
       // also go with it, to reach the code past that check.
-      add_adapter_call("corpus-repr", where + " #[repr(C, packed)] ULE", kUle, {}, concat(repr_packed, *item));
-      add_adapter_call("corpus-repr", where + " #[repr(C, packed)] VarULE", kVarUle, {}, concat(repr_packed, *item));
+      add_adapter_call("corpus-repr", where + " #[repr(C, packed)] ULE", kUle, {}, concat({repr_packed, *item}));
+      add_adapter_call("corpus-repr", where + " #[repr(C, packed)] VarULE", kVarUle, {}, concat({repr_packed, *item}));
       if (json_string(line, "kind") == "enum")
         add_adapter_call("corpus-repr", where + " #[repr(u8)] make_ule(FooULE)", kMakeUle, attrs[0],
-                         concat(repr_u8, *item));
+                         concat({repr_u8, *item}));
     }
   }
   if (unlexed != 0)
@@ -281,48 +294,48 @@ struct Recording {
 const Recording* recording = nullptr;
 
 // The line of the first token of `item` that comes from the file.
-std::string place_of(const TokenStream& item) {
-  for (const TokenTree& t : item)
+std::string place_of(Tokens item) {
+  for (const Token& t : item)
     if (t.span != kCallSite && t.span < recording->spans->size())
       return recording->file + ":" + std::to_string(recording->spans->at(t.span).line + recording->first_line - 1) +
              (item.front().span == kCallSite ? " (in an expansion)" : "");
   return recording->file + " (in an expansion)";
 }
 
-void record(std::uint32_t macro, const TokenStream& attr, const TokenStream& item) {
+void record(std::uint32_t macro, Tokens attr, Tokens item) {
   add_adapter_call(recording->source, place_of(item) + " " + kMacroNames[macro], macro, attr, item);
 }
 
-TokenStream record_ule(const TokenStream& item) {
+Tokens record_ule(Tokens item) {
   record(kUle, {}, item);
   return entry::ule_derive(item);
 }
-TokenStream record_varule(const TokenStream& item) {
+Tokens record_varule(Tokens item) {
   record(kVarUle, {}, item);
   return entry::varule_derive(item);
 }
-TokenStream record_make_ule(const TokenStream& attr, const TokenStream& item) {
+Tokens record_make_ule(Tokens attr, Tokens item) {
   record(kMakeUle, attr, item);
   return entry::make_ule(attr, item);
 }
-TokenStream record_make_varule(const TokenStream& attr, const TokenStream& item) {
+Tokens record_make_varule(Tokens attr, Tokens item) {
   record(kMakeVarUle, attr, item);
   return entry::make_varule(attr, item);
 }
 
 const MacroDescriptor kRecordingMacros[] = {
-    {MacroKind::Derive, "ULE", {}, record_ule, nullptr},
-    {MacroKind::Derive, "VarULE", {}, record_varule, nullptr},
-    {MacroKind::Attribute, "make_ule", {}, nullptr, record_make_ule},
-    {MacroKind::Attribute, "make_varule", {}, nullptr, record_make_varule},
+    {MacroKind::Derive, "ULE", record_ule, nullptr},
+    {MacroKind::Derive, "VarULE", record_varule, nullptr},
+    {MacroKind::Attribute, "make_ule", nullptr, record_make_ule},
+    {MacroKind::Attribute, "make_varule", nullptr, record_make_varule},
 };
 
 // Expands `stream` as a file when it holds items (a file, or the contents of
 // a brace group), and looks for brace groups inside it.
-void expand_everywhere(const TokenStream& stream, bool holds_items) {
+void expand_everywhere(Tokens stream, bool holds_items) {
   if (holds_items) cli::expand_file(stream, kRecordingMacros);
-  for (const TokenTree& t : stream)
-    if (t.is_group()) expand_everywhere(t.stream, t.is_group(Delimiter::Brace));
+  for (std::uint32_t i = 0; i < stream.size(); i = stream.next(i))
+    if (stream[i].is_open()) expand_everywhere(stream.inner(i), stream[i].is_open(Delimiter::Brace));
 }
 
 std::size_t rust_files = 0, unlexed_files = 0;
@@ -330,17 +343,18 @@ std::size_t rust_files = 0, unlexed_files = 0;
 // Records every macro call in `text`, which starts at line `first_line` of `file`.
 void add_rust_text(const std::string& source, const std::string& file, const std::string& text,
                    std::size_t first_line) {
+  ArenaScope arena;
   SpanTable spans;
-  LexResult lexed = lex(text, &spans);
-  if (!lexed.ok()) {
-    std::fprintf(stderr, "make_cases: %s:%zu does not lex (%s), skipped\n", file.c_str(),
-                 lexed.error->line + first_line - 1, lexed.error->message.c_str());
+  Tokens lexed;
+  if (const LexError* error = lex(arena_copy(text), lexed, &spans)) {
+    std::fprintf(stderr, "make_cases: %s:%zu does not lex (%s), skipped\n", file.c_str(), error->line + first_line - 1,
+                 fuzz::text(error->message).c_str());
     ++unlexed_files;
     return;
   }
   const Recording r{source, file, first_line, &spans};
   recording = &r;
-  expand_everywhere(lexed.tokens, true);
+  expand_everywhere(lexed, true);
   recording = nullptr;
 }
 
@@ -478,44 +492,50 @@ void add_fuzz_wire(const std::string& dir) {
 // an empty argument, the attribute macros also a call-site `FooULE` and,
 // with a NUL, the lexed argument.
 void add_fuzz_source(const std::string& dir) {
-  const TokenStream name{TokenTree::ident("FooULE")};
+  const Token name = ident_token("FooULE");
   for (const auto& path : files_in(dir)) {
     std::string data;
     if (!core_diff::read_file(path.string(), data)) continue;
+    ArenaScope arena;
     const std::string_view text(data);
     const std::size_t marker = text.find('\0');
     SpanTable spans;
-    const LexResult item = lex(marker == std::string_view::npos ? text : text.substr(marker + 1), &spans);
-    if (!item.ok()) continue;
+    Tokens item;
+    const std::string_view item_text = marker == std::string_view::npos ? text : text.substr(marker + 1);
+    if (lex(Str(item_text.data(), item_text.size()), item, &spans) != nullptr) continue;
     const std::string file = path.filename().string();
-    const std::vector<std::uint8_t> item_bytes = wire::encode(item.tokens);
-    auto add_all = [&](const TokenStream& attr, const std::string& attr_name, bool derives) {
+    const std::vector<std::uint8_t> item_bytes = bytes_of(wire::encode(item));
+    auto add_all = [&](Tokens attr, const std::string& attr_name, bool derives) {
       for (std::uint32_t macro = 0; macro < 4; ++macro)
         if (derives || is_attribute_index(macro))
-          cases.add("fuzz_source", file + " " + kMacroNames[macro] + attr_name, macro, 0, wire::encode(attr),
+          cases.add("fuzz_source", file + " " + kMacroNames[macro] + attr_name, macro, 0, bytes_of(wire::encode(attr)),
                     item_bytes);
     };
     add_all({}, "", true);
-    add_all(name, "(FooULE)", false);
+    add_all(one(name), "(FooULE)", false);
     if (marker != std::string_view::npos) {
-      const LexResult attr = lex(text.substr(0, marker), &spans);
-      if (attr.ok()) add_all(attr.tokens, "(its argument)", false);
+      Tokens attr;
+      if (lex(Str(text.data(), marker), attr, &spans) == nullptr) add_all(attr, "(its argument)", false);
     }
   }
 }
 
 // fuzz_structured.cpp's attribute_for: mostly the seed's own name,
 // sometimes an empty, malformed or odd one.
-TokenStream attribute_for(const fuzz::LexedSeed& seed, fuzz::ByteReader& in) {
+Tokens attribute_for(const fuzz::LexedSeed& seed, fuzz::ByteReader& in) {
   const std::uint8_t choice = in.next() % 16;
   if (choice == 0) return {};
   if (choice == 1) return fuzz::dictionary_token(in);
-  TokenStream name = seed.attr.empty() ? TokenStream{TokenTree::ident("FooULE")} : seed.attr;
+  TokenBuf name;
+  if (seed.attr.empty())
+    name.push(ident_token("FooULE"));
+  else
+    name.append(seed.attr);
   if (choice == 2) {
-    name.push_back(TokenTree::punct(','));
-    append(name, fuzz::dictionary_token(in));
+    name.push(punct_token(','));
+    name.append(fuzz::dictionary_token(in));
   }
-  return name;
+  return name.view();
 }
 
 // fuzz_structured.cpp: byte 0 picks the seed, byte 1 the donor, then the
@@ -526,13 +546,15 @@ void add_fuzz_structured(const std::string& dir) {
   for (const auto& path : files_in(dir)) {
     std::string data;
     if (!core_diff::read_file(path.string(), data)) continue;
+    ArenaScope arena;
     fuzz::ByteReader in({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     const fuzz::LexedSeed& seed = seeds[in.next() % seeds.size()];
     const fuzz::LexedSeed& donor = seeds[in.next() % seeds.size()];
-    const TokenStream attr = attribute_for(seed, in);
-    TokenStream item = seed.item;
+    const Tokens attr = attribute_for(seed, in);
+    Tokens item = seed.item;
     fuzz::apply_edits(item, donor.item, in);
-    const std::vector<std::uint8_t> attr_bytes = wire::encode(attr), item_bytes = wire::encode(item);
+    const std::vector<std::uint8_t> attr_bytes = bytes_of(wire::encode(attr)),
+                                    item_bytes = bytes_of(wire::encode(item));
     for (std::uint32_t macro = 0; macro < 4; ++macro)
       cases.add("fuzz_structured", path.filename().string() + " " + kMacroNames[macro], macro, 0, attr_bytes,
                 item_bytes);
@@ -640,15 +662,18 @@ std::vector<Damage> damages_of(const Bytes& b) {
 // The item and attribute of a valid call, then each damaged in turn, under
 // every macro; null buffers and unknown macro indices.
 void add_wire_damages() {
+  ArenaScope arena;
   SpanTable spans;
-  const LexResult item = lex("#[repr(C, packed)] pub struct Foo { a: u8, b: [u16; 2], c: (char, bool) }", &spans);
-  const LexResult attr = lex("FooULE", &spans), odd_attr = lex("FooULE, [u8; 2]", &spans);
-  const Bytes item_bytes = wire::encode(item.tokens), attr_bytes = wire::encode(attr.tokens);
+  Tokens item, attr, odd_attr;
+  lex("#[repr(C, packed)] pub struct Foo { a: u8, b: [u16; 2], c: (char, bool) }", item, &spans);
+  lex("FooULE", attr, &spans);
+  lex("FooULE, [u8; 2]", odd_attr, &spans);
+  const Bytes item_bytes = bytes_of(wire::encode(item)), attr_bytes = bytes_of(wire::encode(attr));
   for (const Damage& d : damages_of(item_bytes))
     for (std::uint32_t macro = 0; macro < 4; ++macro)
       cases.add("wire_damaged", std::string("item: ") + d.what + " " + kMacroNames[macro], macro, 0, attr_bytes,
                 d.bytes);
-  for (const Damage& d : damages_of(wire::encode(odd_attr.tokens)))
+  for (const Damage& d : damages_of(bytes_of(wire::encode(odd_attr))))
     for (std::uint32_t macro = 0; macro < 4; ++macro)
       cases.add("wire_damaged", std::string("attr: ") + d.what + " " + kMacroNames[macro], macro, 0, d.bytes,
                 item_bytes);

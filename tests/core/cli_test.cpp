@@ -1,20 +1,23 @@
 // The tessera-expand command as users run it: options and exit statuses,
 // file and single-macro modes, and rustc-style diagnostics on stderr.
-#include "host/cli/cli.h"
+#include "adapters/cli/cli.h"
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/cli/report.h"
-#include "src/lib.h"
-#include "tests/cpp/test_util.h"
+#include "adapters/cli/report.h"
+#include "macros/lib.h"
+#include "tests/core/test_util.h"
 
 namespace tessera::cli {
 namespace {
 
 using testing::lex_ok;
+
+// Each test's tokens live in an arena of its own (the tool makes its own for each run).
+class Cli : public testing::ArenaTest {};
 
 struct Outcome {
   int status = -1;
@@ -31,7 +34,7 @@ Outcome run(const std::vector<std::string>& args, const std::string& input = "")
   return r;
 }
 
-TEST(Cli, HelpAndVersionGoToStdout) {
+TEST_F(Cli, HelpAndVersionGoToStdout) {
   for (const char* flag : {"--help", "-h"}) {
     Outcome r = run({flag});
     EXPECT_EQ(r.status, 0) << flag;
@@ -45,7 +48,7 @@ TEST(Cli, HelpAndVersionGoToStdout) {
   }
 }
 
-TEST(Cli, BadUsageExitsWithTwoAndSaysWhy) {
+TEST_F(Cli, BadUsageExitsWithTwoAndSaysWhy) {
   const struct {
     std::vector<std::string> args;
     const char* message;
@@ -68,7 +71,7 @@ TEST(Cli, BadUsageExitsWithTwoAndSaysWhy) {
   }
 }
 
-TEST(Cli, FileModePrintsTheExpandedFile) {
+TEST_F(Cli, FileModePrintsTheExpandedFile) {
   // A path on disk, checked against its snapshot.
   const std::string input = std::string(TESSERA_EXPAND_DIR) + "/varule_derive.rs";
   Outcome from_file = run({"--no-fmt", input});
@@ -82,19 +85,17 @@ TEST(Cli, FileModePrintsTheExpandedFile) {
   const std::string item = "#[repr(transparent)] struct A(u8);";
   Outcome from_stdin = run({"--no-fmt", "-"}, "fn before() {}\n#[derive(ULE)]\n" + item + "\nfn after() {}\n");
   ASSERT_EQ(from_stdin.status, 0) << from_stdin.err;
-  TokenStream want = lex_ok("fn before() {}" + item);
-  append(want, entry::ule_derive(lex_ok(item)));
-  append(want, lex_ok("fn after() {}"));
+  Tokens want = concat({lex_ok("fn before() {}" + item), entry::ule_derive(lex_ok(item)), lex_ok("fn after() {}")});
   EXPECT_TRUE(tokens_equal(lex_ok(from_stdin.out), want)) << from_stdin.out;
 }
 
-TEST(Cli, MacroModePrintsOnlyThatMacrosOutput) {
+TEST_F(Cli, MacroModePrintsOnlyThatMacrosOutput) {
   const std::string sized = "#[repr(C, packed)] struct A { a: u8, b: u16 }";
   const std::string unsized = "struct A<'a> { id: u32, name: Cow<'a, str> }";
   const struct {
     std::vector<std::string> args;
     std::string item;
-    TokenStream expected;
+    Tokens expected;
   } cases[] = {
       {{"--macro", "ULE"}, sized, entry::ule_derive(lex_ok(sized))},
       {{"--macro", "VarULE"},
@@ -114,7 +115,7 @@ TEST(Cli, MacroModePrintsOnlyThatMacrosOutput) {
   }
 }
 
-TEST(Cli, ErrorsOfEachMacroAreShownLikeRustc) {
+TEST_F(Cli, ErrorsOfEachMacroAreShownLikeRustc) {
   const struct {
     std::vector<std::string> args;
     const char* input;
@@ -194,7 +195,7 @@ TEST(Cli, ErrorsOfEachMacroAreShownLikeRustc) {
   }
 }
 
-TEST(Cli, ReportsEveryErrorOfAFileAndPrintsNothing) {
+TEST_F(Cli, ReportsEveryErrorOfAFileAndPrintsNothing) {
   Outcome r =
       run({"-"}, "#[derive(ULE)] struct A(u8);\n#[make_ule(X, Y)] struct B(u8);\n#[make_ule(CULE)] struct C(u8);\n");
   EXPECT_EQ(r.status, 1);
@@ -207,7 +208,7 @@ TEST(Cli, ReportsEveryErrorOfAFileAndPrintsNothing) {
   EXPECT_TRUE(r.err.ends_with("\nerror: aborting due to 2 previous errors\n")) << r.err;
 }
 
-TEST(Cli, AbortsShowTheirMessageAsHelp) {
+TEST_F(Cli, AbortsShowTheirMessageAsHelp) {
   Location where{"a.rs", 7, 10, "#[derive(Clone, ULE)]", 16, 3};
   EXPECT_EQ(render_error("proc-macro derive panicked", where, "message: internal error"),
             "error: proc-macro derive panicked\n"
@@ -220,7 +221,7 @@ TEST(Cli, AbortsShowTheirMessageAsHelp) {
             "\n");
 }
 
-TEST(Cli, UnreadableInputIsAnError) {
+TEST_F(Cli, UnreadableInputIsAnError) {
   Outcome r = run({"/nonexistent/input.rs"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error: couldn't read `/nonexistent/input.rs`: No such file or directory\n");

@@ -1,4 +1,4 @@
-#include "host/cli/options.h"
+#include "adapters/cli/options.h"
 
 #include <string_view>
 

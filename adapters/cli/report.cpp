@@ -1,4 +1,4 @@
-#include "host/cli/report.h"
+#include "adapters/cli/report.h"
 
 namespace tessera::cli {
 

@@ -1,15 +1,15 @@
-#include "host/cli/cli.h"
+#include "adapters/cli/cli.h"
 
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "host/cli/expand.h"
-#include "host/cli/format.h"
-#include "host/cli/options.h"
-#include "host/cli/report.h"
-#include "host/cli/source_map.h"
+#include "adapters/cli/expand.h"
+#include "adapters/cli/format.h"
+#include "adapters/cli/options.h"
+#include "adapters/cli/report.h"
+#include "adapters/cli/source_map.h"
 
 namespace tessera::cli {
 
@@ -50,7 +50,8 @@ int report_usage_error(const std::string& message, std::ostream& err) {
 }
 
 int report_lex_error(const SourceMap& sources, const LexError& error, std::ostream& err) {
-  err << render_error(error.message, sources.locate_offset(error.offset)) << render_abort_summary(1);
+  err << render_error(std::string(error.message.ptr, error.message.len), sources.locate_offset(error.offset))
+      << render_abort_summary(1);
   return kExitErrors;
 }
 
@@ -67,21 +68,24 @@ int expand(const Options& opts, std::istream& in, std::ostream& out, std::ostrea
     err << "error: " << problem << "\n";
     return kExitErrors;
   }
+  // The run is one expansion: the texts, their tokens and spans, and every
+  // macro's output live in this arena until the output is written.
+  ArenaScope arena;
   SourceMap sources;
-  LexResult file = sources.add(opts.input == "-" ? "<stdin>" : opts.input, std::move(*text));
-  if (!file.ok()) return report_lex_error(sources, *file.error, err);
+  Tokens file;
+  if (const LexError* error = sources.add(opts.input == "-" ? "<stdin>" : opts.input, *text, file))
+    return report_lex_error(sources, *error, err);
 
   Expansion expansion;
   if (opts.single) {
-    TokenStream attr;
+    Tokens attr;
     if (opts.attr) {
-      LexResult lexed = sources.add("<--attr>", *opts.attr);
-      if (!lexed.ok()) return report_lex_error(sources, *lexed.error, err);
-      attr = std::move(lexed.tokens);
+      if (const LexError* error = sources.add("<--attr>", *opts.attr, attr))
+        return report_lex_error(sources, *error, err);
     }
-    expansion = expand_single(*opts.single, attr, file.tokens);
+    expansion = expand_single(*opts.single, attr, file);
   } else {
-    expansion = expand_file(file.tokens);
+    expansion = expand_file(file);
   }
   if (!expansion.ok()) return report_diagnostics(sources, expansion.diagnostics, err);
   out << format_tokens(expansion.tokens, opts.format);

@@ -1,4 +1,4 @@
-#include "host/cli/macros.h"
+#include "adapters/cli/macros.h"
 
 namespace tessera::cli {
 

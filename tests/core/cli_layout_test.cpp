@@ -4,23 +4,28 @@
 #include <fstream>
 #include <string>
 
-#include "host/cli/expand.h"
-#include "host/cli/format.h"
-#include "host/cli/layout.h"
-#include "host/cli/rustfmt.h"
-#include "tests/cpp/shared_corpus.h"
-#include "tests/cpp/test_util.h"
+#include "adapters/cli/expand.h"
+#include "adapters/cli/format.h"
+#include "adapters/cli/layout.h"
+#include "adapters/cli/rustfmt.h"
+#include "tests/core/shared_corpus.h"
+#include "tests/core/test_util.h"
 
 namespace tessera::cli {
 namespace {
 
 using testing::lex_ok;
+using testing::str;
 
-::testing::AssertionResult RoundTrips(const TokenStream& tokens) {
+// Each test's tokens live in an arena of its own.
+class Layout : public testing::ArenaTest {};
+class Format : public testing::ArenaTest {};
+
+::testing::AssertionResult RoundTrips(Tokens tokens) {
   std::string printed = layout(tokens);
-  TokenStream relexed = lex_ok(printed);
+  Tokens relexed = lex_ok(printed);
   if (tokens_equal(relexed, tokens)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "layout changed the tokens:\n  in:  " << to_string(tokens)
+  return ::testing::AssertionFailure() << "layout changed the tokens:\n  in:  " << str(to_string(tokens))
                                        << "\n  out: " << printed;
 }
 
@@ -40,7 +45,7 @@ std::string json_member(const std::string& line, const std::string& name) {
   return value;
 }
 
-TEST(Layout, EveryCorpusItemRoundTrips) {
+TEST_F(Layout, EveryCorpusItemRoundTrips) {
   TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   std::size_t items = 0;
   for (std::string line; std::getline(corpus, line); ++items) {
@@ -53,7 +58,7 @@ TEST(Layout, EveryCorpusItemRoundTrips) {
   EXPECT_EQ(items, 2000u);
 }
 
-TEST(Layout, KeepsApartWhatMustNotMergeAndTogetherWhatIsJoint) {
+TEST_F(Layout, KeepsApartWhatMustNotMergeAndTogetherWhatIsJoint) {
   const char* cases[] = {
       "r \"x\" b 'y' br \"z\"",      // prefixes that would make raw or byte literals
       "a 1 1 a 1u8",                 // words next to words
@@ -70,7 +75,7 @@ TEST(Layout, KeepsApartWhatMustNotMergeAndTogetherWhatIsJoint) {
   for (const char* source : cases) EXPECT_TRUE(RoundTrips(lex_ok(source))) << source;
 }
 
-TEST(Layout, ReadsLikeFormattedRust) {
+TEST_F(Layout, ReadsLikeFormattedRust) {
   const char* source =
       "#[doc = r\" Docs\"] pub struct S<'a> { a: u8, pub b: &'a [u8] } "
       "impl<'a> Tr for S<'a> where u8: Copy { #[inline] fn f(&self, x: u8) -> Option<u8> { if x < 2 { Some(x) } "
@@ -96,7 +101,7 @@ TEST(Layout, ReadsLikeFormattedRust) {
             "}\n");
 }
 
-TEST(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
+TEST_F(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
   const struct {
     const char* a;
     const char* b;
@@ -118,7 +123,7 @@ TEST(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
   for (const auto& c : cases) EXPECT_EQ(same_program_tokens(lex_ok(c.a), lex_ok(c.b)), c.same) << c.a << " / " << c.b;
 }
 
-TEST(Format, UsesRustfmtWhenItKeepsTheProgramAndFallsBackOtherwise) {
+TEST_F(Format, UsesRustfmtWhenItKeepsTheProgramAndFallsBackOtherwise) {
   if (!run_rustfmt("fn main() {}\n")) GTEST_SKIP() << "rustfmt is not on PATH";
   // Expansions with a final `return` in a block, long generic paths and
   // empty statements, all of which rustfmt would rewrite unless told not to.
@@ -133,7 +138,7 @@ TEST(Format, UsesRustfmtWhenItKeepsTheProgramAndFallsBackOtherwise) {
   }
 
   // Tokens that are not a Rust file: rustfmt fails and the own layout stands.
-  TokenStream not_rust = lex_ok("struct ; fn fn {}");
+  Tokens not_rust = lex_ok("struct ; fn fn {}");
   EXPECT_EQ(format_tokens(not_rust, true), layout(not_rust));
 }
 

@@ -1,7 +1,9 @@
-#include "host/cli/compile_errors.h"
+#include "adapters/cli/compile_errors.h"
 
 #include <cstdint>
 #include <optional>
+
+#include "adapters/cli/trees.h"
 
 namespace tessera::cli {
 
@@ -113,21 +115,23 @@ std::optional<std::string> escaped_string_value(std::string_view lit) {
 }
 
 // `compile_error ! { "..." }` (optionally after `:: core ::`) starting at
-// output[i]; returns the error and the index after it.
-std::optional<std::pair<Error, std::size_t>> compile_error_at(const TokenStream& s, std::size_t i) {
+// tree i of the output; returns the error and the index of the tree after it.
+std::optional<std::pair<Error, std::size_t>> compile_error_at(const Trees& s, std::size_t i) {
   std::size_t start = i;
   bool prefixed = i + 4 < s.size() && s[i].is_punct(':') && s[i + 1].is_punct(':') && s[i + 2].is_ident("core") &&
                   s[i + 3].is_punct(':') && s[i + 4].is_punct(':');
   if (prefixed) i += 5;
-  if (i + 2 >= s.size() || !s[i].is_ident("compile_error") || !s[i + 1].is_punct('!') || !s[i + 2].is_group())
+  if (i + 2 >= s.size() || !s[i].is_ident("compile_error") || !s[i + 1].is_punct('!') || !s[i + 2].is_open())
     return std::nullopt;
-  const TokenTree& args = s[i + 2];
-  if (args.stream.size() != 1 || !args.stream[0].is_literal()) return std::nullopt;
-  std::optional<std::string> message = string_literal_value(args.stream[0].text);
+  const Token& args = s[i + 2];
+  const Tokens contents = s.inner(i + 2);
+  if (contents.size() != 1 || !contents[0].is_literal()) return std::nullopt;
+  std::optional<std::string> message =
+      string_literal_value(std::string_view(contents[0].text.ptr, contents[0].text.len));
   if (!message) return std::nullopt;
   std::size_t end = i + 3;
   if (end < s.size() && s[end].is_punct(';')) ++end;
-  return std::pair{Error{std::move(*message), SpanRange{s[start].span, args.span}}, end};
+  return std::pair{Error{copy_str(Str(message->data(), message->size())), SpanRange{s[start].span, args.span}}, end};
 }
 
 }  // namespace
@@ -138,11 +142,12 @@ std::optional<std::string> string_literal_value(std::string_view literal) {
   return escaped_string_value(literal);
 }
 
-std::vector<Error> find_compile_errors(const TokenStream& output) {
+std::vector<Error> find_compile_errors(Tokens output) {
+  const Trees trees(output);
   std::vector<Error> errors;
-  for (std::size_t i = 0; i < output.size();) {
-    if (auto found = compile_error_at(output, i)) {
-      errors.push_back(std::move(found->first));
+  for (std::size_t i = 0; i < trees.size();) {
+    if (auto found = compile_error_at(trees, i)) {
+      errors.push_back(found->first);
       i = found->second;
     } else {
       ++i;

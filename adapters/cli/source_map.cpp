@@ -1,4 +1,4 @@
-#include "host/cli/source_map.h"
+#include "adapters/cli/source_map.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,17 +50,18 @@ std::string expand_tabs(std::string_view line) {
 
 }  // namespace
 
-LexResult SourceMap::add(std::string name, std::string text) {
+const LexError* SourceMap::add(std::string name, std::string_view text, Tokens& out) {
+  const Str copy = copy_str(Str(text.data(), text.size()));
   Source source;
   source.name = std::move(name);
-  source.text = std::move(text);
+  source.text = std::string_view(copy.ptr, copy.len);
   source.line_starts = line_starts_of(source.text);
   source.first_id = static_cast<SpanId>(table_.size());
   sources_.push_back(std::move(source));
   Source& added = sources_.back();
-  LexResult result = lex(added.text, &table_);
+  const LexError* error = lex(copy, out, &table_);
   added.end_id = static_cast<SpanId>(table_.size());
-  return result;
+  return error;
 }
 
 const SourceMap::Source* SourceMap::source_of(SpanId id) const {
@@ -70,17 +71,17 @@ const SourceMap::Source* SourceMap::source_of(SpanId id) const {
 }
 
 Location SourceMap::locate_bytes(const Source& source, std::size_t lo, std::size_t hi) {
-  const std::string& text = source.text;
+  const std::string_view text = source.text;
   lo = std::min(lo, text.size());
   hi = std::clamp(hi, lo, text.size());
   auto after = std::upper_bound(source.line_starts.begin(), source.line_starts.end(), lo);
   std::size_t line_index = static_cast<std::size_t>(after - source.line_starts.begin()) - 1;
   std::size_t line_start = source.line_starts[line_index];
   std::size_t line_end = text.find('\n', line_start);
-  if (line_end == std::string::npos) line_end = text.size();
+  if (line_end == std::string_view::npos) line_end = text.size();
   std::size_t caret_end = std::min(hi, line_end);
 
-  std::string_view line(text.data() + line_start, line_end - line_start);
+  std::string_view line = text.substr(line_start, line_end - line_start);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
   Location loc;

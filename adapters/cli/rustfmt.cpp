@@ -1,4 +1,4 @@
-#include "host/cli/rustfmt.h"
+#include "adapters/cli/rustfmt.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // tessera-expand's expansion of whole files: the snapshots in tests/expand,
 // how macro uses are found and rewritten, and how failures are reported.
 // TESSERA_UPDATE_SNAPSHOTS=1 rewrites each <name>.expanded.rs from its <name>.rs.
-#include "host/cli/expand.h"
+#include "adapters/cli/expand.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,16 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/items.h"
-#include "host/cli/layout.h"
-#include "host/lexer.h"
-#include "tests/cpp/shared_corpus.h"
-#include "tests/cpp/test_util.h"
+#include "adapters/cli/items.h"
+#include "adapters/cli/layout.h"
+#include "adapters/cli/trees.h"
+#include "syntax/diagnostics.h"
+#include "syntax/lexer.h"
+#include "tests/core/shared_corpus.h"
+#include "tests/core/test_util.h"
 
 namespace tessera::cli {
 namespace {
 
 using testing::lex_ok;
+using testing::str;
+
+// Each test's tokens live in an arena of its own.
+class ExpandSnapshots : public testing::ArenaTest {};
+class ExpandFile : public testing::ArenaTest {};
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,7 +41,7 @@ std::string describe(const std::vector<Diagnostic>& diagnostics) {
   return out;
 }
 
-TEST(ExpandSnapshots, EachInputExpandsToItsSnapshot) {
+TEST_F(ExpandSnapshots, EachInputExpandsToItsSnapshot) {
   const char* names[] = {"ule_derive",        "varule_derive",     "make_ule_struct",
                          "make_ule_enum",     "make_ule_flags",    "make_varule_single",
                          "make_varule_multi", "make_varule_flags", "nested_module"};
@@ -57,12 +64,12 @@ TEST(ExpandSnapshots, EachInputExpandsToItsSnapshot) {
 
 // Whether any macro ran on the file: its tokens changed.
 bool expands(std::string_view source) {
-  TokenStream input = lex_ok(source);
+  Tokens input = lex_ok(source);
   Expansion e = expand_file(input);
   return !e.ok() || !tokens_equal(e.tokens, input);
 }
 
-TEST(ExpandFile, RecognisesTheMacrosBareAndByTheirPaths) {
+TEST_F(ExpandFile, RecognisesTheMacrosBareAndByTheirPaths) {
   const struct {
     const char* source;
     bool expands;
@@ -86,27 +93,24 @@ TEST(ExpandFile, RecognisesTheMacrosBareAndByTheirPaths) {
   for (const auto& c : cases) EXPECT_EQ(expands(c.source), c.expands) << c.source;
 }
 
-TEST(ExpandFile, RemovesOnlyOurDerivesAndAppendsTheirOutputAfterTheItem) {
+TEST_F(ExpandFile, RemovesOnlyOurDerivesAndAppendsTheirOutputAfterTheItem) {
   Expansion mixed = expand_file(lex_ok("#[derive(Clone, ULE, Copy)] #[repr(transparent)] struct A(u8); fn f() {}"));
   ASSERT_TRUE(mixed.ok()) << describe(mixed.diagnostics);
-  TokenStream derive_output = entry::ule_derive(lex_ok("#[derive(Clone, Copy)] #[repr(transparent)] struct A(u8);"));
-  TokenStream expected = lex_ok("#[derive(Clone, Copy)] #[repr(transparent)] struct A(u8);");
-  append(expected, derive_output);
-  append(expected, lex_ok("fn f() {}"));
-  EXPECT_TRUE(tokens_equal(mixed.tokens, expected)) << to_string(mixed.tokens);
+  Tokens derive_output = entry::ule_derive(lex_ok("#[derive(Clone, Copy)] #[repr(transparent)] struct A(u8);"));
+  Tokens expected =
+      concat({lex_ok("#[derive(Clone, Copy)] #[repr(transparent)] struct A(u8);"), derive_output, lex_ok("fn f() {}")});
+  EXPECT_TRUE(tokens_equal(mixed.tokens, expected)) << str(to_string(mixed.tokens));
 
   // A list left empty takes its attribute along; both derives run, in order.
   Expansion both =
       expand_file(lex_ok("#[derive(ULE)] #[derive(VarULE)] #[repr(C, packed)] struct B { a: u8, b: [u8] }"));
   ASSERT_TRUE(both.ok()) << describe(both.diagnostics);
-  TokenStream item = lex_ok("#[repr(C, packed)] struct B { a: u8, b: [u8] }");
-  TokenStream expected_both = item;
-  append(expected_both, entry::ule_derive(item));
-  append(expected_both, entry::varule_derive(item));
-  EXPECT_TRUE(tokens_equal(both.tokens, expected_both)) << to_string(both.tokens);
+  Tokens item = lex_ok("#[repr(C, packed)] struct B { a: u8, b: [u8] }");
+  Tokens expected_both = concat({item, entry::ule_derive(item), entry::varule_derive(item)});
+  EXPECT_TRUE(tokens_equal(both.tokens, expected_both)) << str(to_string(both.tokens));
 }
 
-TEST(ExpandFile, LeavesEveryOtherKindOfItemAsWritten) {
+TEST_F(ExpandFile, LeavesEveryOtherKindOfItemAsWritten) {
   // Items whose ends are easy to misjudge, around a derive that must still be
   // found and expanded in place.
   const std::string others = R"(
@@ -127,17 +131,15 @@ TEST(ExpandFile, LeavesEveryOtherKindOfItemAsWritten) {
   const std::string item = "#[repr(transparent)] struct A(u8);";
   Expansion e = expand_file(lex_ok(others + "#[derive(ULE)]" + item + others));
   ASSERT_TRUE(e.ok()) << describe(e.diagnostics);
-  TokenStream expected = lex_ok(others + item);
-  append(expected, entry::ule_derive(lex_ok(item)));
-  append(expected, lex_ok(others));
-  EXPECT_TRUE(tokens_equal(e.tokens, expected)) << to_string(e.tokens);
+  Tokens expected = concat({lex_ok(others + item), entry::ule_derive(lex_ok(item)), lex_ok(others)});
+  EXPECT_TRUE(tokens_equal(e.tokens, expected)) << str(to_string(e.tokens));
 }
 
-TEST(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
+TEST_F(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
   TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   // Each line is a JSON object; its "raw" member is the item as token text.
-  std::vector<TokenStream> items;
-  TokenStream file;
+  std::vector<Tokens> items;
+  TokenBuf file;
   for (std::string line; std::getline(corpus, line);) {
     std::size_t at = line.find("\"raw\": \"");
     ASSERT_NE(at, std::string::npos);
@@ -151,38 +153,37 @@ TEST(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
       raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;  // the corpus uses no other JSON escapes
     }
     items.push_back(lex_ok(raw));
-    append(file, items.back());
+    file.append(items.back());
   }
-  std::vector<RawItem> split = split_items(file);
+  std::vector<RawItem> split = split_items(file.view());
   ASSERT_EQ(split.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    ASSERT_TRUE(tokens_equal(split[i].tokens(), items[i])) << "item " << i << ": " << to_string(items[i]);
+    ASSERT_TRUE(tokens_equal(split[i].tokens(), items[i])) << "item " << i << ": " << str(to_string(items[i]));
 }
 
 // A registry whose ULE derive aborts and whose make_ule emits two errors, one
 // at the call site.
-TokenStream aborting_derive(const TokenStream&) { internal_abort("Already verified that struct is not empty"); }
-TokenStream two_errors(const TokenStream&, const TokenStream& item) {
-  TokenStream out = to_compile_error(Error{"first", SpanRange{item[0].span, item.back().span}});
-  append(out, to_compile_error(Error{"second", SpanRange{}}));
-  return out;
+Tokens aborting_derive(Tokens) { internal_abort("Already verified that struct is not empty"); }
+Tokens two_errors(Tokens, Tokens item) {
+  return concat({to_compile_error(Error{"first", SpanRange{item[0].span, item.back().span}}),
+                 to_compile_error(Error{"second", SpanRange{}})});
 }
 const MacroDescriptor kFakeMacros[] = {
-    {MacroKind::Derive, "ULE", {}, &aborting_derive, nullptr},
-    {MacroKind::Attribute, "make_ule", {}, nullptr, &two_errors},
+    {MacroKind::Derive, "ULE", &aborting_derive, nullptr},
+    {MacroKind::Attribute, "make_ule", nullptr, &two_errors},
 };
 
-TEST(ExpandFile, ReportsAbortsAndEveryCompileErrorWithTheirSpans) {
+TEST_F(ExpandFile, ReportsAbortsAndEveryCompileErrorWithTheirSpans) {
   SpanTable spans;
-  LexResult lexed = lex("#[derive(Clone, ULE)] struct A; #[make_ule(X)] struct B;", &spans);
-  ASSERT_TRUE(lexed.ok());
-  const TokenStream& s = lexed.tokens;
-  Expansion e = expand_file(s, kFakeMacros);
+  const Tokens tokens = lex_ok("#[derive(Clone, ULE)] struct A; #[make_ule(X)] struct B;", &spans);
+  ASSERT_FALSE(tokens.empty());
+  const Trees s(tokens);  // indexed by tree, as the spans below are
+  Expansion e = expand_file(tokens, kFakeMacros);
   ASSERT_EQ(e.diagnostics.size(), 3u);
 
   EXPECT_EQ(e.diagnostics[0].message, "proc-macro derive panicked");
   EXPECT_EQ(e.diagnostics[0].help, "message: Already verified that struct is not empty");
-  const TokenTree& ule = s[1].stream[1].stream[2];  // `ULE` inside `derive(...)`
+  const Token& ule = Trees(Trees(s.inner(1)).inner(1))[2];  // `ULE` inside `derive(...)`
   EXPECT_EQ(e.diagnostics[0].span.first, ule.span);
   EXPECT_EQ(e.diagnostics[0].span.last, ule.span);
 

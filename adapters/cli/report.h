@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/source_map.h"
+#include "adapters/cli/source_map.h"
 
 namespace tessera::cli {
 

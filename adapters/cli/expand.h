@@ -1,6 +1,8 @@
 // Expansion of the four macros in a file's tokens, as rustc would expand them:
 // attribute macros first (their output is expanded again), then the derives,
 // whose output follows the item and which are removed from its derive lists.
+// Tokens live in the current arena: expand inside one ArenaScope and use the
+// result before it ends.
 #pragma once
 
 #include <optional>
@@ -8,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/macros.h"
-#include "host/diagnostics.h"
-#include "host/tokens.h"
-#include "src/lib.h"
+#include "adapters/cli/macros.h"
+#include "macros/lib.h"
+#include "syntax/diagnostics.h"
+#include "syntax/tokens.h"
 
 namespace tessera::cli {
 
@@ -24,7 +26,7 @@ struct Diagnostic {
 };
 
 struct Expansion {
-  TokenStream tokens;
+  Tokens tokens;
   std::vector<Diagnostic> diagnostics;
 
   bool ok() const { return diagnostics.empty(); }
@@ -34,13 +36,15 @@ struct Expansion {
 // test's own table.
 using MacroTable = std::span<const MacroDescriptor>;
 
+// The core's registry.
+inline MacroTable core_macros() { return MacroTable(macro_registry(), kMacroCount); }
+
 // Expands every use of the macros in a file, inline modules included.
-Expansion expand_file(const TokenStream& file, MacroTable macros = macro_registry());
+Expansion expand_file(Tokens file, MacroTable macros = core_macros());
 
 // Runs one macro on one item; `attr` is an attribute macro's argument tokens.
 // The output is the macro's own, not expanded further.
-Expansion expand_single(MacroName macro, const TokenStream& attr, const TokenStream& item,
-                        MacroTable macros = macro_registry());
+Expansion expand_single(MacroName macro, Tokens attr, Tokens item, MacroTable macros = core_macros());
 
 // How deep macro outputs are expanded again before giving up.
 inline constexpr int kRecursionLimit = 128;

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "host/diagnostics.h"
-#include "host/tokens.h"
+#include "syntax/diagnostics.h"
+#include "syntax/tokens.h"
 
 namespace tessera::cli {
 
-// Every compile error among the top-level tokens of a macro's output, in order.
-std::vector<Error> find_compile_errors(const TokenStream& output);
+// Every compile error among the top-level tokens of a macro's output, in
+// order; the messages are in the current arena.
+std::vector<Error> find_compile_errors(Tokens output);
 
 // The text of a string literal token (`"..."` with escapes, or raw `r#"..."#`);
 // nothing when the token is not a plain string literal.

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/cli/macros.h"
+#include "adapters/cli/macros.h"
 
 namespace tessera::cli {
 

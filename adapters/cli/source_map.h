@@ -1,6 +1,7 @@
 // The texts the tool has lexed (the input file, an `--attr` argument) and
 // where their span ids point, so diagnostics can show file, line, column and
-// the source line of any span.
+// the source line of any span. A map lives in the arena of the tool's run
+// (its span table and the texts are there); create and use it in one scope.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/diagnostics.h"
-#include "host/lexer.h"
+#include "syntax/diagnostics.h"
+#include "syntax/lexer.h"
+#include "syntax/tokens.h"
 
 namespace tessera::cli {
 
@@ -29,8 +31,9 @@ struct Location {
 class SourceMap {
  public:
   // Lexes `text` into the shared span table and remembers which span ids
-  // belong to it. The text is kept for rendering lines.
-  LexResult add(std::string name, std::string text);
+  // belong to it. The text is kept (copied to the arena, where the tokens
+  // point into it) for rendering lines. Null on success, else the error.
+  const LexError* add(std::string name, std::string_view text, Tokens& out);
 
   // The place of a node running from `span.first` to `span.last`; nothing for
   // the call site or ids this map did not hand out. A node spanning several
@@ -43,8 +46,8 @@ class SourceMap {
  private:
   struct Source {
     std::string name;
-    std::string text;
-    SpanId first_id = 0;  // ids [first_id, end_id) belong to this source
+    std::string_view text;  // in the arena
+    SpanId first_id = 0;    // ids [first_id, end_id) belong to this source
     SpanId end_id = 0;
     std::vector<std::size_t> line_starts;
   };

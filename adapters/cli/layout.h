@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "host/tokens.h"
+#include "syntax/tokens.h"
 
 namespace tessera::cli {
 
-std::string layout(const TokenStream& tokens);
+std::string layout(Tokens tokens);
 
 }  // namespace tessera::cli
