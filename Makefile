@@ -155,24 +155,6 @@ stress: deps-cxx deps-cargo deps-crates
 	TESSERA_RANDOM_SEED=$(STRESS_SEED) TESSERA_RANDOM_TYPES=100 TESSERA_RANDOM_VALUES=6 \
 	  $(ASAN_CARGO) test -p tessera-random --test random $(ASAN_TARGET) -j $(JOBS)
 
-# The new core's answers against the old one's, byte for byte, on every
-# input the project has (tools/core-diff/README.md). CORE_DIFF_NEW names the
-# run_cases build to check: `make core-diff CORE_DIFF_NEW=run_cases_old`
-# runs the old core against itself. CORE_DIFF_ARGS passes options to
-# compare.py (e.g. --show 20); CORPUS_DIR, RANDOM_TYPES and RANDOM_SEED
-# choose inputs (tools/core-diff/run.sh).
-CORE_DIFF_DIR := build-core-diff
-CORE_DIFF_NEW ?= run_cases_new
-CORE_DIFF_ARGS ?=
-
-.PHONY: core-diff
-core-diff: deps-cmake deps-cxx
-	cmake -S . -B $(CORE_DIFF_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TESTS=OFF
-	cmake --build $(CORE_DIFF_DIR) -j $(JOBS) --target make_cases run_cases_old
-	@cmake --build $(CORE_DIFF_DIR) -j $(JOBS) --target $(CORE_DIFF_NEW) || \
-	  { echo "== core-diff: $(CORE_DIFF_NEW) does not build: the new core is not complete yet"; exit 1; }
-	CORPUS_DIR=$(or $(CORPUS_DIR),../shared/corpus) ./tools/core-diff/run.sh $(CORE_DIFF_DIR) $(CORE_DIFF_NEW) $(CORE_DIFF_ARGS)
-
 # `make bench`: what the macros cost a user's build and run time (bench/README.md).
 # BENCH_ARGS passes options to bench/run.py, e.g. BENCH_ARGS="--reps 5".
 .PHONY: bench

@@ -15,9 +15,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # C++ string literals (adjacent ones joined, common escapes undone) and raw
-# strings, from the tests of either core that exist.
+# strings, from the generators' tests.
 mkdir -p "$tmp/snippets"
-for f in "$root"/tests/{cpp,core}/{varule,make_ule,make_varule}_test.cpp; do
+for f in "$root"/tests/cpp/{varule,make_ule,make_varule}_test.cpp; do
   [ -f "$f" ] || continue
   perl -0777 -ne '
     my $n = 0;

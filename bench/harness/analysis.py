@@ -31,9 +31,8 @@ def core_sources():
 def std_headers():
     """Every standard header the core's sources and headers include."""
     found = set()
-    for base in ("host", "src"):
+    for base in ("syntax", "macros", os.path.join("adapters", "abi")):
         for dirpath, dirnames, files in os.walk(os.path.join(REPO, base)):
-            dirnames[:] = [d for d in dirnames if d not in ("rustc", "cli")]
             for f in files:
                 if f.endswith((".h", ".cpp")):
                     with open(os.path.join(dirpath, f)) as src:
@@ -80,7 +79,8 @@ def wrapped_build(scratch, jobs="2"):
 
 
 def compile_seconds(source, opt, out, extra=()):
-    seconds, _, _ = run(["c++", "-std=c++20", opt, "-I", REPO, "-c", source, "-o", out] + list(extra))
+    seconds, _, _ = run(["c++", "-std=c++20", "-fno-exceptions", "-fno-rtti", "-Wno-subobject-linkage", opt, "-I", REPO,
+                         "-c", source, "-o", out] + list(extra))
     return seconds
 
 
@@ -96,7 +96,7 @@ def unity_file(path, sources):
 
 
 def bare_compiles(scratch, reps):
-    """Unity TUs at -O0/-O1/-O2, two unity halves in parallel, and a TU of
+    """Unity TUs at -O0/-Og/-O1/-O2, two unity halves in parallel (at -Og, as a debug build compiles), and a TU of
     only the standard headers the core uses, against nothing else running."""
     d = os.path.join(scratch, "analysis", "unity")
     os.makedirs(d, exist_ok=True)
@@ -107,17 +107,17 @@ def bare_compiles(scratch, reps):
               unity_file(os.path.join(d, "unity_b.cpp"), sources[half:])]
     headers = os.path.join(d, "std_headers.cpp")
     write(headers, "".join("#include <%s>\n" % h for h in std_headers()))
-    cases = {"unity -O0": [], "unity -O1": [], "unity -O2": [], "2 unity halves -O1 (2 at once)": [],
-             "std headers only -O1": []}
+    cases = {"unity -O0": [], "unity -Og": [], "unity -O1": [], "unity -O2": [], "2 unity halves -Og (2 at once)": [],
+             "std headers only -Og": []}
     for _ in range(reps):
-        for opt in ("-O0", "-O1", "-O2"):
+        for opt in ("-O0", "-Og", "-O1", "-O2"):
             cases["unity " + opt].append(compile_seconds(whole, opt, os.path.join(d, "unity.o")))
         with ThreadPoolExecutor(2) as pool:
             import time
             start = time.perf_counter()
-            list(pool.map(lambda s: compile_seconds(s, "-O1", s + ".o"), halves))
-            cases["2 unity halves -O1 (2 at once)"].append(time.perf_counter() - start)
-        cases["std headers only -O1"].append(compile_seconds(headers, "-O1", headers + ".o"))
+            list(pool.map(lambda s: compile_seconds(s, "-Og", s + ".o"), halves))
+            cases["2 unity halves -Og (2 at once)"].append(time.perf_counter() - start)
+        cases["std headers only -Og"].append(compile_seconds(headers, "-Og", headers + ".o"))
     with ThreadPoolExecutor(8) as pool:
         lines = dict(zip(sources, pool.map(lambda s: preprocessed_lines(os.path.join(REPO, s)), sources)))
     return {"cases": {k: summary(v) for k, v in cases.items()}, "preprocessed_lines": lines,
@@ -131,7 +131,7 @@ def unity_crate(scratch, name, chunks):
     (through symbolic links); only sources.txt differs."""
     d = os.path.join(scratch, "analysis", name)
     os.makedirs(d, exist_ok=True)
-    for link in ("host", "src"):
+    for link in ("syntax", "macros", "adapters"):
         p = os.path.join(d, link)
         if not os.path.islink(p):
             os.symlink(os.path.join(REPO, link), p)
@@ -144,8 +144,8 @@ def unity_crate(scratch, name, chunks):
         names.append(n)
     write(os.path.join(d, "sources.txt"), "\n".join(names) + "\n")
     write(os.path.join(d, "Cargo.toml"),
-          '[package]\nname = "tessera-derive"\nversion = "0.1.0"\nedition = "2021"\nbuild = "host/rustc/build.rs"\n'
-          '\n[lib]\npath = "host/rustc/lib.rs"\nproc-macro = true\n\n[workspace]\n')
+          '[package]\nname = "tessera-derive"\nversion = "0.1.0"\nedition = "2021"\nbuild = "adapters/rustc/build.rs"\n'
+          '\n[lib]\npath = "adapters/rustc/lib.rs"\nproc-macro = true\n\n[workspace]\n')
     user = os.path.join(scratch, "analysis", name + "-user")
     projects.make(user, "user_of_" + name.replace("-", "_"), 'tessera-derive = { path = "%s" }\n' % d, "")
     run(["cargo", "generate-lockfile", "--offline"], cwd=user)

@@ -11,10 +11,10 @@ def build_tools(scratch):
     build = os.path.join(scratch, "cmake-release")
     run(["cmake", "-S", REPO, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DTESSERA_BENCH=ON",
          "-DTESSERA_TESTS=OFF"])
-    run(["cmake", "--build", build, "--target", "tessera_core_new", "tessera-expand", "tessera_bench"])
+    run(["cmake", "--build", build, "--target", "tessera_core", "tessera-expand", "tessera_bench"])
     table_tool = os.path.join(build, "expansion_table")
     run(["g++", "-std=c++20", "-O2", "-Wall", "-Wextra", "-I", REPO,
-         os.path.join(REPO, "bench", "tools", "expansion_table.cpp"), os.path.join(build, "libtessera_core_new.a"),
+         os.path.join(REPO, "bench", "tools", "expansion_table.cpp"), os.path.join(build, "libtessera_core.a"),
          "-o", table_tool])
     return {
         "build": build,

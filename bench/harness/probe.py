@@ -14,7 +14,7 @@ from common import REPO, log, run, summary, touch, write
 
 MACROS = ("derive(ULE)", "derive(VarULE)", "make_ule", "make_varule")
 
-# Appended to the copied host/rustc/lib.rs, whose `expand` and `call_core`
+# Appended to the copied adapters/rustc/lib.rs, whose `expand` and `call_core`
 # are renamed to the `_untimed` names below.
 TIMING = r'''
 // ---- benchmark probe (added by bench/harness/probe.py) ----
@@ -50,7 +50,7 @@ def copy_crate(dst):
     if os.path.exists(dst):
         shutil.rmtree(dst)
     os.makedirs(dst)
-    for name in ("host", "src", "runtime"):
+    for name in ("syntax", "macros", "adapters", "runtime"):
         shutil.copytree(os.path.join(REPO, name), os.path.join(dst, name),
                         ignore=shutil.ignore_patterns("target", "*.o"))
     for name in ("sources.txt", "Cargo.lock"):
@@ -61,13 +61,13 @@ def copy_crate(dst):
     if len(members) != 1:
         raise RuntimeError("cannot find the workspace members line of Cargo.toml")
     write(os.path.join(dst, "Cargo.toml"), manifest.replace(members[0], 'members = [".", "runtime"]'))
-    lib = os.path.join(dst, "host", "rustc", "lib.rs")
+    lib = os.path.join(dst, "adapters", "rustc", "lib.rs")
     with open(lib) as f:
         text = f.read()
     for name in ("expand", "call_core"):
         anchor = "\nfn %s(" % name
         if text.count(anchor) != 1:
-            raise RuntimeError("host/rustc/lib.rs has no single `fn %s(` to time" % name)
+            raise RuntimeError("adapters/rustc/lib.rs has no single `fn %s(` to time" % name)
         text = text.replace(anchor, "\nfn %s_untimed(" % name)
     write(lib, text + TIMING)
 

@@ -165,7 +165,7 @@ def expansion_section(r):
         d = r["decode_modes"]
         lines += ["### Handing tokens to rustc: per group, call-site runs as text, one by one, as text", "",
                   "The bridge crate on the N = %d crate, `expand_crate` in seconds, by `TESSERA_BRIDGE_DECODE`: "
-                  "`group` builds each group's stream from a `Vec<TokenTree>` (what host/rustc/lib.rs does; "
+                  "`group` builds each group's stream from a `Vec<TokenTree>` (what adapters/rustc/lib.rs does; "
                   "the `bridge` samples above), `runs` parses each maximal run of call-site tokens from text in "
                   "one call and builds only the others (spans kept), `single` appends every tree to its stream "
                   "on its own, `text` hands rustc the printed expansion in one `parse` (spans lost: a bound, not "
@@ -285,17 +285,17 @@ def analysis_section(r):
     lines = ["## Where the clean build's time goes", "",
              "A clean `cargo build -j2` (dev profile) of tessera-derive with its C++ compiles run through a timing "
              "wrapper: %.1f s in all; %d compiles of the core taking %.1f s of compiler time within %.1f s of "
-             "wall time. Flags a user's **debug** build gives the core: `%s` (the build script compiles at -O1 "
+             "wall time. Flags a user's **debug** build gives the core: `%s` (the build script compiles at -Og "
              "when cargo asks for opt-level 0 or 1, at -O2 otherwise)." % (
                  w["build_seconds"], len(comps), total, w["compile_span_seconds"], " ".join(w["flags"])),
              "", "| translation unit | sources in it | seconds | preprocessed lines |", "|---|---|---|---|"]
     for c in comps:
         lines.append("| %s | %s | %.2f | %s |" % (c["source"], c.get("sources", 1), c["seconds"],
                                                  c.get("lines", b["preprocessed_lines"].get(c["source"], "?"))))
-    hdr = b["cases"]["std headers only -O1"]["median"]
+    hdr = b["cases"]["std headers only -Og"]["median"]
     hdr_lines = (" (%d preprocessed lines)" % b["std_headers_lines"]) if "std_headers_lines" in b else ""
     lines += ["",
-              "Standard headers the core includes (%d): %s. A TU of only those headers%s takes %.2f s at -O1; "
+              "Standard headers the core includes (%d): %s. A TU of only those headers%s takes %.2f s at -Og; "
               "every TU includes a subset of them, so %d TUs spend at most about %.1f s (%.0f%% of the compiler "
               "time above) on them." % (
                   len(b["std_headers"]), ", ".join("`<%s>`" % h for h in b["std_headers"]), hdr_lines, hdr,

@@ -1,12 +1,15 @@
 // Every item of the real-world corpus parses, both as spaced token text and as
-// lexed from its original source, and prints back to exactly its tokens.
+// lexed from its original source, prints back to exactly its tokens, and
+// goes through each of the four macros without an internal abort.
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 
-#include "host/lexer.h"
-#include "host/parse.h"
-#include "host/print.h"
+#include "macros/lib.h"
+#include "syntax/lexer.h"
+#include "syntax/parse.h"
+#include "syntax/print.h"
 #include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
@@ -97,19 +100,49 @@ std::optional<std::string> json_string(const std::string& line, const std::strin
   return std::nullopt;
 }
 
+using ::tessera::testing::arena_str;
+using ::tessera::testing::catch_abort;
+using ::tessera::testing::str;
+
 // Parses `source` as an item and checks that printing gives back its tokens.
 // Returns a description of the failure, empty on success.
 std::string check_item(const std::string& source) {
-  LexResult lexed = lex(source);
-  if (!lexed.ok()) return "lex: " + lexed.error->message;
-  Result<Item> item = parse_item(lexed.tokens);
-  if (!item) return "parse: " + item.error().message;
-  TokenStream printed = to_tokens(*item);
-  if (!tokens_equal(printed, lexed.tokens)) return "round trip: " + to_string(printed);
+  Tokens tokens;
+  if (const LexError* error = lex(arena_str(source), tokens)) return "lex: " + str(error->message);
+  Item item;
+  if (const Error* error = parse_item(tokens, item)) return "parse: " + str(error->message);
+  Tokens printed = to_tokens(item);
+  if (!tokens_equal(printed, tokens)) return "round trip: " + str(to_string(printed));
   return {};
 }
 
-TEST(Corpus, EveryItemParsesAndPrintsBack) {
+struct Call {
+  const MacroDescriptor* macro;
+  Tokens attr;
+  Tokens item;
+};
+
+void run_call(void* context) {
+  const Call& call = *static_cast<const Call*>(context);
+  if (call.macro->kind == MacroKind::Derive)
+    call.macro->derive(call.item);
+  else
+    call.macro->attribute(call.attr, call.item);
+}
+
+// Each macro on the item (the attribute macros with `FooULE`); the first
+// internal abort's message, empty when there is none.
+std::string check_macros(const std::string& source) {
+  Tokens item, attr;
+  if (lex(arena_str(source), item) || lex("FooULE", attr)) return {};  // reported by check_item
+  for (std::uint32_t i = 0; i < kMacroCount; ++i) {
+    Call call{&macro_registry()[i], attr, item};
+    if (std::optional<std::string> abort = catch_abort(&run_call, &call)) return str(call.macro->name) + ": " + *abort;
+  }
+  return {};
+}
+
+TEST(Corpus, EveryItemParsesPrintsBackAndExpandsWithoutAnAbort) {
   TESSERA_OPEN_CORPUS_OR_SKIP(in);
   std::size_t items = 0, failures = 0;
   std::string line;
@@ -118,7 +151,9 @@ TEST(Corpus, EveryItemParsesAndPrintsBack) {
     for (const char* key : {"text", "raw"}) {
       std::optional<std::string> source = json_string(line, key);
       ASSERT_TRUE(source) << "line " << items << ": no `" << key << "` string";
+      ArenaScope scope;
       std::string failure = check_item(*source);
+      if (failure.empty()) failure = check_macros(*source);
       if (failure.empty()) continue;
       if (++failures <= 20) ADD_FAILURE() << "line " << items << " (" << key << "): " << failure << "\n  " << *source;
     }

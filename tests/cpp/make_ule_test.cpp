@@ -1,74 +1,65 @@
 // #[make_ule]: the driver's and both generators' output token for token, every
 // error with its span and precedence, and discriminant reading.
-#include "src/make_ule/make_ule.h"
+#include "macros/make_ule/make_ule.h"
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/lexer.h"
-#include "host/parse.h"
-#include "host/print.h"
+#include "syntax/lexer.h"
+#include "syntax/parse.h"
+#include "syntax/print.h"
 #include "tests/cpp/shared_corpus.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::make_ule {
 namespace {
 
+using ::tessera::testing::arena_str;
+using ::tessera::testing::catch_abort;
 using ::tessera::testing::compile_error_message;
 using ::tessera::testing::lex_ok;
+using ::tessera::testing::SameSpan;
+using ::tessera::testing::str;
 using ::tessera::testing::TokensEq;
+using Input = ::tessera::testing::SpannedInput;
 
-// An item lexed with a span table, so that spans can be checked against the text.
-struct Input {
-  std::string text;
-  SpanTable spans;
-  Item item;
+class MakeUle : public ::tessera::testing::ArenaTest {};
 
-  // The span from the first to the last token of the first occurrence of `needle`.
-  SpanRange span_of(std::string_view needle) const {
-    std::size_t lo = text.find(needle);
-    EXPECT_NE(lo, std::string::npos) << needle;
-    std::size_t hi = lo + needle.size();
-    std::optional<SpanId> first, last;
-    for (SpanId id = 1; id < spans.size(); ++id) {
-      if (!first && spans.at(id).lo == lo) first = id;
-      if (!last && spans.at(id).hi == hi) last = id;
-    }
-    EXPECT_TRUE(first && last) << "no tokens span `" << needle << "`";
-    return {first.value_or(kCallSite), last.value_or(kCallSite)};
-  }
-};
+Ident ident(const std::string& text) { return Ident{arena_str(text), false, kCallSite}; }
 
-Input parse_input(std::string text) {
-  Input in{std::move(text), {}, {}};
-  LexResult lexed = lex(in.text, &in.spans);
-  EXPECT_TRUE(lexed.ok()) << in.text;
-  Result<Item> item = parse_item(lexed.tokens);
-  EXPECT_TRUE(item.ok()) << (item.ok() ? "" : item.error().message) << " in " << in.text;
-  if (item) in.item = std::move(item).value();
-  return in;
-}
+// The flat length of the tokens of `rust`.
+std::uint32_t token_len(const std::string& rust) { return lex_ok(rust).len; }
 
-Ident ident(std::string text) { return Ident{std::move(text), false, kCallSite}; }
-
-// The `::core::compile_error! { "..." }` starting at `at`, with its message and span.
-::testing::AssertionResult ErrorAt(const TokenStream& out, std::size_t at, std::string_view message, SpanRange span) {
-  if (out.size() < at + 8) return ::testing::AssertionFailure() << "output too short: " << to_string(out);
-  TokenStream error(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + 8));
+// The `::core::compile_error! { "..." }` (10 tokens) starting at token `at`, with its message and span.
+::testing::AssertionResult ErrorAt(Tokens out, std::uint32_t at, std::string_view message, SpanRange span) {
+  if (out.len < at + 10) return ::testing::AssertionFailure() << "output too short: " << str(to_string(out));
+  const Tokens error(out.ptr + at, 10);
   if (compile_error_message(error) != message) {
     return ::testing::AssertionFailure() << "expected error `" << message << "` at token " << at
-                                         << ", got: " << to_string(error);
+                                         << ", got: " << str(to_string(error));
   }
-  if (error.front().span != span.first || error.back().span != span.last) {
-    return ::testing::AssertionFailure() << "error spans " << error.front().span << ".." << error.back().span
-                                         << ", expected " << span.first << ".." << span.last;
-  }
-  return ::testing::AssertionSuccess();
+  return SameSpan({error.front().span, error.back().span}, span);
+}
+
+// make_ule_impl under a guard: an internal abort fails the test instead of ending it.
+Tokens expand_guarded(const Ident& ule_name, Item& item, std::string_view what) {
+  struct Call {
+    const Ident* ule_name;
+    Item* item;
+    Tokens out;
+  } call{&ule_name, &item, {}};
+  std::optional<std::string> aborted = catch_abort(
+      [](void* context) {
+        auto* c = static_cast<Call*>(context);
+        c->out = make_ule_impl(*c->ule_name, *c->item);
+      },
+      &call);
+  if (aborted) ADD_FAILURE() << "internal abort: " << *aborted << " on " << what;
+  return call.out;
 }
 
 // Expected Rust text with `$N` replaced by the item's name and `$U` by the companion's.
@@ -362,55 +353,55 @@ const FlagCase kFlagCases[] = {
      R"(#[doc = "kept"])", flags(true, true, true, true)},
 };
 
-TEST(MakeUle, OutputOfDriverAndGeneratorsByShapeAndFlags) {
+TEST_F(MakeUle, OutputOfDriverAndGeneratorsByShapeAndFlags) {
   for (const Shape& shape : kShapes) {
     for (const FlagCase& c : kFlagCases) {
       SCOPED_TRACE(std::string(shape.label) + " with `" + c.attrs + "`");
       const bool ord = !c.flags.skip_ord;
       const std::string generated = shape.generated(ord, c.flags.hash);
 
-      Input plain = parse_input(std::string(shape.head) + " " + shape.tail);
+      Input plain(std::string(shape.head) + " " + shape.tail);
       const Item& item = plain.item;
       bool known_invalid = false;
-      TokenStream gen =
-          item.is_enum()
-              ? make_ule_enum_impl(item.name, ident(shape.ule_name), item, item.variants, c.flags)
-              : make_ule_struct_impl(item.name, ident(shape.ule_name), item, item.fields, c.flags, known_invalid);
+      Tokens gen = item.is_enum() ? make_ule_enum_impl(item.name, ident(shape.ule_name), item, item.variants, c.flags)
+                                  : make_ule_struct_impl(item.name, ident(shape.ule_name), item, item.fields, c.flags,
+                                                         known_invalid);
       EXPECT_TOKENS(gen, generated);
       EXPECT_FALSE(known_invalid);
 
-      Input with_attrs = parse_input(std::string(shape.head) + " " + c.attrs + " " + shape.tail);
-      std::string expected = std::string(shape.head) + " " + c.kept + " " + shape.tail + generated;
+      Input with_attrs(std::string(shape.head) + " " + c.attrs + " " + shape.tail);
+      const std::string kept_item = std::string(shape.head) + " " + c.kept + " " + shape.tail;
+      std::string expected = kept_item + generated;
       if (c.flags.debug) expected += fill(kDebugImpl, shape.name, shape.ule_name);
       if (!c.flags.skip_kv) expected += fill(kMapImpl, shape.name, shape.ule_name);
-      EXPECT_TOKENS(make_ule_impl(ident(shape.ule_name), std::move(with_attrs.item)), expected);
+      EXPECT_TOKENS(make_ule_impl(ident(shape.ule_name), with_attrs.item), expected);
+      // The helper attributes are gone from the caller's item too.
+      EXPECT_TOKENS(to_tokens(with_attrs.item), kept_item);
     }
   }
 }
 
-TEST(MakeUle, CompanionKeepsUserAndArgumentSpans) {
-  Input in = parse_input("struct Foo { a: u32 }");
+TEST_F(MakeUle, CompanionKeepsUserAndArgumentSpans) {
+  Input in("struct Foo { a: u32 }");
   SpanRange u32_span = in.span_of("u32");
-  LexResult arg = lex("FooULE", &in.spans);
-  Result<Ident> ule_name = parse_ident(arg.tokens);
-  ASSERT_TRUE(ule_name.ok());
-  TokenStream out = make_ule_impl(ule_name.value(), std::move(in.item));
+  Tokens arg;
+  ASSERT_EQ(lex(Str("FooULE"), arg, &in.spans), nullptr);
+  Ident ule_name;
+  ASSERT_EQ(parse_ident(arg, ule_name), nullptr);
+  ASSERT_NE(ule_name.span, kCallSite);
+  Tokens out = make_ule_impl(ule_name, in.item);
 
   // For each identifier text, how many of its tokens carry the expected span and how many do not.
   struct Count {
-    std::string text;
+    const char* text;
     SpanId span;
     int right = 0, wrong = 0;
-  } counts[] = {{"FooULE", ule_name->span}, {"u32", u32_span.first}, {"tessera", kCallSite}};
-  auto visit = [&](auto& self, const TokenStream& s) -> void {
-    for (const TokenTree& t : s) {
-      if (t.is_group()) self(self, t.stream);
-      for (Count& c : counts) {
-        if (t.is_ident(c.text)) ++(t.span == c.span ? c.right : c.wrong);
-      }
+  } counts[] = {{"FooULE", ule_name.span}, {"u32", u32_span.first}, {"tessera", kCallSite}};
+  for (const Token& t : out) {
+    for (Count& c : counts) {
+      if (t.is_ident(Str::of(c.text))) ++(t.span == c.span ? c.right : c.wrong);
     }
-  };
-  visit(visit, out);
+  }
   for (const Count& c : counts) {
     EXPECT_GT(c.right, 3) << c.text;
     EXPECT_EQ(c.wrong, 0) << c.text;
@@ -448,7 +439,7 @@ constexpr const char* kVariantCfg =
 const std::string kMap = fill(kMapImpl, "Foo", "FooULE");
 const std::string kDebug = fill(kDebugImpl, "Foo", "FooULE");
 
-std::string cat(std::string a, const std::string& b) { return a + b; }
+std::string plus(std::string a, const std::string& b) { return a + b; }
 
 const ErrorCase kErrorCases[] = {
     // Generics come first, before helper attributes; the message speaks of a struct even for an enum.
@@ -484,7 +475,7 @@ const ErrorCase kErrorCases[] = {
     {"struct Foo;", kNonEmpty, "struct Foo;", "struct Foo;", kMap},
     {"struct Foo {}", kNonEmpty, "struct Foo {}", "struct Foo {}", kMap},
     {"#[tessera::derive(Debug)] pub struct Foo();", kNonEmpty, "#[tessera::derive(Debug)] pub struct Foo();",
-     "pub struct Foo();", cat(kDebug, kMap)},
+     "pub struct Foo();", plus(kDebug, kMap)},
     {"#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", kNonEmpty,
      "#[tessera::skip_derive(TesseraMapKV)] struct Foo {}", "struct Foo {}"},
     // Enum generator errors: representation first, then #[cfg] on a variant,
@@ -509,51 +500,49 @@ const ErrorCase kErrorCases[] = {
     {"#[repr(u8)] enum Foo { A = 1 + 1 }", kInteger, "1 + 1", "#[repr(u8)] enum Foo { A = 1 + 1 }", kMap},
     {"#[repr(u8)] enum Foo { A = (0) }", kInteger, "(0)", "#[repr(u8)] enum Foo { A = (0) }", kMap},
     {"#[repr(u8)] enum Foo { A = 'a' }", kInteger, "'a'", "#[repr(u8)] enum Foo { A = 'a' }", kMap},
-    {"#[repr(u8)] enum Foo { A = 0, B = 256 }", cat(kFit, "256"), "256", "#[repr(u8)] enum Foo { A = 0, B = 256 }",
+    {"#[repr(u8)] enum Foo { A = 0, B = 256 }", plus(kFit, "256"), "256", "#[repr(u8)] enum Foo { A = 0, B = 256 }",
      kMap},
-    {"#[repr(u8)] enum Foo { A = 0x1FF, B(u8) }", cat(kFit, "511"), "0x1FF",
+    {"#[repr(u8)] enum Foo { A = 0x1FF, B(u8) }", plus(kFit, "511"), "0x1FF",
      "#[repr(u8)] enum Foo { A = 0x1FF, B(u8) }", kMap},
-    {"#[repr(u8)] enum Foo { A = 7, B = 300, C = X }", cat(kFit, "300"), "300",
+    {"#[repr(u8)] enum Foo { A = 7, B = 300, C = X }", plus(kFit, "300"), "300",
      "#[repr(u8)] enum Foo { A = 7, B = 300, C = X }", kMap},
-    {"#[repr(u8)] enum Foo { A = 18446744073709551615 }", cat(kFit, "18446744073709551615"), "18446744073709551615",
+    {"#[repr(u8)] enum Foo { A = 18446744073709551615 }", plus(kFit, "18446744073709551615"), "18446744073709551615",
      "#[repr(u8)] enum Foo { A = 18446744073709551615 }", kMap},
     {"#[repr(u8)] enum Foo { A = 18446744073709551616 }", kInteger, "18446744073709551616",
      "#[repr(u8)] enum Foo { A = 18446744073709551616 }", kMap},
-    {"#[repr(u8)] enum Foo { A = 0, B = 2 }", cat(kRange, "[1]"), "#[repr(u8)] enum Foo { A = 0, B = 2 }",
+    {"#[repr(u8)] enum Foo { A = 0, B = 2 }", plus(kRange, "[1]"), "#[repr(u8)] enum Foo { A = 0, B = 2 }",
      "#[repr(u8)] enum Foo { A = 0, B = 2 }", kMap},
-    {"#[repr(C)] #[repr(u8)] enum Foo { A = 1 }", cat(kRange, "[0]"), "#[repr(C)] #[repr(u8)] enum Foo { A = 1 }",
+    {"#[repr(C)] #[repr(u8)] enum Foo { A = 1 }", plus(kRange, "[0]"), "#[repr(C)] #[repr(u8)] enum Foo { A = 1 }",
      "#[repr(C)] #[repr(u8)] enum Foo { A = 1 }", kMap},
-    {"#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }", cat(kRange, "[1, 2, 4]"),
+    {"#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }", plus(kRange, "[1, 2, 4]"),
      "#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }", "#[repr(u8)] enum Foo { C = 5, A = 0, B = 3, D = 3 }",
      kMap},
 };
 
-TEST(MakeUle, ErrorsWithSpanPlacementAndPrecedence) {
+TEST_F(MakeUle, ErrorsWithSpanPlacementAndPrecedence) {
   for (const ErrorCase& c : kErrorCases) {
     SCOPED_TRACE(c.input);
-    Input in = parse_input(c.input);
+    Input in(c.input);
     SpanRange span = in.span_of(c.at);
-    TokenStream out = make_ule_impl(ident("FooULE"), std::move(in.item));
+    Tokens out = make_ule_impl(ident("FooULE"), in.item);
     if (!c.item) {
-      EXPECT_EQ(out.size(), 8u) << "the error is not the whole output: " << to_string(out);
+      EXPECT_EQ(out.len, 10u) << "the error is not the whole output: " << str(to_string(out));
       EXPECT_TRUE(ErrorAt(out, 0, c.message, span));
       continue;
     }
-    const std::size_t item_len = lex_ok(c.item).size();
-    EXPECT_TRUE(ErrorAt(out, item_len, c.message, span));
+    EXPECT_TRUE(ErrorAt(out, token_len(c.item), c.message, span));
     EXPECT_TOKENS(out, std::string(c.item) + " ::core::compile_error! { \"" + c.message + "\" } " + c.after);
   }
 }
 
 // 256 variants fill every byte: nothing to refuse and no bound literal that
 // would overflow u8.
-TEST(MakeUle, EnumFillingEveryByte) {
+TEST_F(MakeUle, EnumFillingEveryByte) {
   std::string text = "#[repr(u8)] enum Byte {";
   for (int v = 255; v >= 0; --v) text += " V" + std::to_string(v) + " = " + std::to_string(v) + ",";
-  Input in = parse_input(text + " }");
+  Input in(text + " }");
   const Item& item = in.item;
-  TokenStream out =
-      make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
+  Tokens out = make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
   // Declared from 255 down: `new_from_u8` lists them in discriminant order.
   std::string by_discriminant;
   for (int v = 0; v <= 255; ++v) by_discriminant += (v ? ", Byte::V" : "Byte::V") + std::to_string(v);
@@ -595,15 +584,16 @@ TEST(MakeUle, EnumFillingEveryByte) {
   )");
 }
 
-// Every `u8`-suffixed literal of the output, depth first.
-void collect_u8_literals(const TokenStream& s, std::vector<std::string>& out) {
-  for (const TokenTree& t : s) {
-    if (t.is_group()) collect_u8_literals(t.stream, out);
-    if (t.is_literal() && t.text.size() > 2 && t.text.ends_with("u8")) out.push_back(t.text);
+// Every `u8`-suffixed literal of the output.
+std::vector<std::string> u8_literals(Tokens out) {
+  std::vector<std::string> literals;
+  for (const Token& t : out) {
+    if (t.is_literal() && t.text.size() > 2 && t.text.ends_with("u8")) literals.push_back(str(t.text));
   }
+  return literals;
 }
 
-TEST(MakeUle, EnumBoundIsOneMoreThanTheLargestDiscriminant) {
+TEST_F(MakeUle, EnumBoundIsOneMoreThanTheLargestDiscriminant) {
   std::string up_to_254;
   for (int v = 0; v <= 254; ++v) up_to_254 += " V" + std::to_string(v) + " = " + std::to_string(v) + ",";
   const struct {
@@ -618,28 +608,27 @@ TEST(MakeUle, EnumBoundIsOneMoreThanTheLargestDiscriminant) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.variants);
-    Input in = parse_input("#[repr(C, u8)] enum E {" + c.variants + "}");
+    Input in("#[repr(C, u8)] enum E {" + c.variants + "}");
     const Item& item = in.item;
-    std::vector<std::string> literals;
-    collect_u8_literals(make_ule_enum_impl(item.name, ident("EULE"), item, item.variants, {}), literals);
-    EXPECT_EQ(literals, (std::vector<std::string>{c.bound}));
+    EXPECT_EQ(u8_literals(make_ule_enum_impl(item.name, ident("EULE"), item, item.variants, {})),
+              (std::vector<std::string>{c.bound}));
   }
 }
 
-TEST(MakeUle, HugeDiscriminantsAnsweredWithoutFillingTheGap) {
+TEST_F(MakeUle, HugeDiscriminantsAnsweredWithoutFillingTheGap) {
   for (const char* value : {"18446744073709551615", "9223372036854775808", "0xFFFF_FFFF_FFFF_FFFFu64"}) {
     SCOPED_TRACE(value);
-    Input in = parse_input(std::string("#[repr(u8)] enum Foo { A = 0, B = ") + value + " }");
+    Input in(std::string("#[repr(u8)] enum Foo { A = 0, B = ") + value + " }");
     const Item& item = in.item;
     const auto start = std::chrono::steady_clock::now();
-    TokenStream out = make_ule_enum_impl(item.name, ident("FooULE"), item, item.variants, {});
+    Tokens out = make_ule_enum_impl(item.name, ident("FooULE"), item, item.variants, {});
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::milliseconds(500));
-    EXPECT_TRUE(compile_error_message(out).starts_with(kFit)) << to_string(out);
+    EXPECT_TRUE(compile_error_message(out).starts_with(kFit)) << str(to_string(out));
   }
 }
 
-TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
+TEST_F(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   const struct {
     const char* expr;
@@ -672,34 +661,34 @@ TEST(MakeUle, GetExprIntReadsOnlyOneIntegerLiteral) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
-    EXPECT_EQ(get_expr_int(Expr{lex_ok(c.expr), {}}), c.value);
+    std::uint64_t n = 12345;
+    const bool read = get_expr_int(Expr{lex_ok(c.expr), {}}, n);
+    EXPECT_EQ(read ? std::optional<std::uint64_t>(n) : std::nullopt, c.value);
   }
 }
 
 // One check per distinct field type, in field order.
-TEST(MakeUle, FieldsOfOneTypeShareOneCheck) {
-  TokenStream out =
-      make_ule_impl(ident("FooULE"), parse_input("struct Foo { a: Date, b: [u8; 2], c: Date, d: [u8; 2] }").item);
+TEST_F(MakeUle, FieldsOfOneTypeShareOneCheck) {
   const std::string item = "struct Foo { a: Date, b: [u8; 2], c: Date, d: [u8; 2] }";
+  Input in(item);
+  Tokens out = make_ule_impl(ident("FooULE"), in.item);
   const std::string checks =
       "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };"
       "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for [u8; 2] {} };";
-  const std::size_t len = lex_ok(item + checks).size();
-  ASSERT_GT(out.size(), len);
-  EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(len)), item + checks);
+  const std::uint32_t len = token_len(item + checks);
+  ASSERT_GT(out.len, len);
+  EXPECT_TOKENS(out.slice(0, len), item + checks);
   const std::string next = "#[automatically_derived] impl tessera::ule::AsULE for Foo";
-  ASSERT_GT(out.size(), len + lex_ok(next).size());
-  EXPECT_TOKENS(
-      TokenStream(out.begin() + static_cast<long>(len), out.begin() + static_cast<long>(len + lex_ok(next).size())),
-      next)
-      << "the AsULE implementation follows";
+  const std::uint32_t next_len = token_len(next);
+  ASSERT_GT(out.len, len + next_len);
+  EXPECT_TOKENS(out.slice(len, len + next_len), next) << "the AsULE implementation follows";
 }
 
 // A field type of a kind no crate can implement AsULE for: the output is the
 // item and one check per field, whose error rustc reports at that type; no
 // companion or implementation repeats it (tuples have a byte form from two to
 // six elements). Other types get the whole output.
-TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
+TEST_F(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
   struct Case {
     const char* ty;
     bool never;
@@ -726,22 +715,24 @@ TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
     const std::string item = std::string("struct Foo { a: Date, b: ") + c.ty + " }";
-    Input in = parse_input("#[tessera::derive(Debug)] " + item);
+    Input in("#[tessera::derive(Debug)] " + item);
     const SpanRange ty_span = in.span_of(c.ty);
-    TokenStream out = make_ule_impl(ident("FooULE"), std::move(in.item));
+    Tokens out = make_ule_impl(ident("FooULE"), in.item);
     const std::string checks =
         std::string("const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };") +
         "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for " + c.ty + " {} };";
     if (c.never) {
       EXPECT_TOKENS(out, item + checks);
-      // The checked type keeps the user's spans.
-      const TokenStream& body = out[out.size() - 2].stream;  // `trait ... impl _Check for TY {}`
-      EXPECT_EQ(body[body.size() - 1 - lex_ok(c.ty).size()].span, ty_span.first);
+      // The checked type keeps the user's spans: it ends the output as `TY { } } ;`.
+      const std::uint32_t ty_at = out.len - 4 - token_len(c.ty);
+      ASSERT_LT(ty_at, out.len);
+      EXPECT_EQ(out[ty_at].span, ty_span.first);
     } else {
-      const TokenStream head(out.begin(), out.begin() + static_cast<long>(lex_ok(item + checks).size()));
-      EXPECT_TOKENS(head, item + checks);
+      const std::uint32_t head_len = token_len(item + checks);
+      ASSERT_GT(out.len, head_len);
+      EXPECT_TOKENS(out.slice(0, head_len), item + checks);
       EXPECT_TRUE(compile_error_message(out).empty());
-      const std::string text = to_string(out);
+      const std::string text = str(to_string(out));
       EXPECT_NE(text.find("impl core :: fmt :: Debug for FooULE"), std::string::npos) << text;
     }
   }
@@ -749,29 +740,30 @@ TEST(MakeUle, FieldTypeThatCanNeverHaveAByteFormGetsOnlyTheChecks) {
 
 // The deepest field type the parser accepts is one level too deep once
 // wrapped in `<T as AsULE>::ULE`: a compile error in the user's type, not an abort.
-TEST(MakeUle, FieldTypeAtTheParserNestingLimitIsACompileError) {
+TEST_F(MakeUle, FieldTypeAtTheParserNestingLimitIsACompileError) {
   std::string ty = "u8";
-  while (parse_item(lex_ok("struct Foo { a: &" + ty + " }")).ok()) ty = "&" + ty;
-  Input in = parse_input("struct Foo { a: " + ty + " }");
+  for (Item probe; parse_item(lex_ok("struct Foo { a: &" + ty + " }"), probe) == nullptr;) ty = "&" + ty;
+  Input in("struct Foo { a: " + ty + " }");
   const SpanRange type_span = in.span_of(ty);
-  TokenStream out;
-  ASSERT_NO_THROW(out = make_ule_impl(ident("FooULE"), std::move(in.item)));
-  const std::size_t item_len = lex_ok("struct Foo { a: u8 }").size();
-  ASSERT_GT(out.size(), item_len + 7);
-  const SpanId error_first = out[item_len].span, error_last = out[item_len + 7].span;
-  TokenStream error(out.begin() + static_cast<long>(item_len), out.begin() + static_cast<long>(item_len + 8));
-  EXPECT_FALSE(compile_error_message(error).empty()) << to_string(error);
-  EXPECT_GE(error_first, type_span.first);
-  EXPECT_LE(error_last, type_span.last);
+  Tokens out = expand_guarded(ident("FooULE"), in.item, "the deepest field type");
+  const std::uint32_t item_len = token_len("struct Foo { a: " + ty + " }");
+  ASSERT_GE(out.len, item_len + 10);
+  const Tokens error(out.ptr + item_len, 10);
+  EXPECT_FALSE(compile_error_message(error).empty()) << str(to_string(error));
+  EXPECT_GE(error.front().span, type_span.first);
+  EXPECT_LE(error.back().span, type_span.last);
+  // The driver's map implementation still follows the error.
+  EXPECT_TOKENS(out.slice(item_len + 10, out.len), fill(kMapImpl, "Foo", "FooULE"));
 }
 
 // Real-world items: the companion struct built from any field types reads back
 // (no internal abort), and the output is the item followed by generated code,
 // or one error alone.
-TEST(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
+TEST_F(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
   TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   std::size_t expanded = 0;
   for (std::string line; std::getline(corpus, line);) {
+    ArenaScope per_item;
     // The "raw" member is the item as token text; the corpus escapes only quotes, backslashes and control chars.
     std::size_t at = line.find("\"raw\": \"");
     ASSERT_NE(at, std::string::npos);
@@ -784,22 +776,14 @@ TEST(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
       char e = line[++i];
       raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;
     }
-    Result<Item> item = parse_item(lex_ok(raw));
-    ASSERT_TRUE(item.ok()) << raw;
-    const TokenStream printed = to_tokens(*item);
-    TokenStream out;
-    try {
-      out = make_ule_impl(ident("CorpusULE"), std::move(item).value());
-    } catch (const InternalError& e) {
-      ADD_FAILURE() << e.what() << " on " << raw;
-      continue;
-    }
+    Item item;
+    ASSERT_EQ(parse_item(lex_ok(raw), item), nullptr) << raw;
+    const Tokens printed = to_tokens(item);
+    Tokens out = expand_guarded(ident("CorpusULE"), item, raw);
     if (compile_error_message(out).empty()) {
       ++expanded;
-      EXPECT_GT(out.size(), printed.size()) << raw;
-      EXPECT_TRUE(tokens_equal(
-          TokenStream(out.begin(), out.begin() + static_cast<long>(std::min(out.size(), printed.size()))), printed))
-          << raw;
+      EXPECT_GT(out.len, printed.len) << raw;
+      EXPECT_TRUE(out.len >= printed.len && tokens_equal(out.slice(0, printed.len), printed)) << raw;
     }
   }
   EXPECT_GT(expanded, 1000u);

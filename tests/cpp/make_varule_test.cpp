@@ -1,89 +1,121 @@
 // #[make_varule]: the whole output of the attribute, its errors and their spans.
-#include "src/make_varule/make_varule.h"
+#include "macros/make_varule/make_varule.h"
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/lexer.h"
-#include "host/parse.h"
-#include "host/print.h"
-#include "tests/cpp/spanned_item.h"
+#include "syntax/print.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::make_varule {
 namespace {
 
+using testing::catch_abort;
 using testing::compile_error_message;
-using testing::CompileErrorAt;
 using testing::lex_ok;
 using testing::parse_item_ok;
-using testing::SpannedItem;
+using testing::SameSpan;
+using testing::str;
+using Input = testing::SpannedInput;
 
-TokenStream expand(std::string_view source) { return make_varule_impl(Ident{"FooULE"}, parse_item_ok(source)); }
+class MakeVarule : public testing::ArenaTest {};
+
+std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
+
+// make_varule_impl(FooULE) under a guard: an internal abort fails the test.
+Tokens expand_item(Item& item) {
+  struct Call {
+    Item* item;
+    Tokens out;
+  } call{&item, {}};
+  std::optional<std::string> aborted = catch_abort(
+      [](void* context) {
+        auto* c = static_cast<Call*>(context);
+        Ident ule_name;
+        ule_name.text = "FooULE";
+        c->out = make_varule_impl(ule_name, *c->item);
+      },
+      &call);
+  if (aborted) ADD_FAILURE() << "internal abort: " << *aborted;
+  return call.out;
+}
+
+Tokens expand(const std::string& source) {
+  Item item = parse_item_ok(source);
+  return expand_item(item);
+}
 
 // Whether `item` is a field type check, `const _: () = { ... }` (its `;` is an item of its own).
-bool is_field_check(const TokenStream& item) {
-  return item.size() == 6 && item[0].is_ident("const") && item[1].is_ident("_") && item.back().is_group();
+bool is_field_check(Tokens item) {
+  return item.trees() == 6 && item[0].is_ident("const") && item[1].is_ident("_") && item.back().is_close();
 }
 
 // Top-level items of an output: each ends with a brace group or a `;`. The
 // field type checks before the companion are left out (FieldTypeChecks tests them).
-std::vector<TokenStream> split_items(const TokenStream& out) {
-  std::vector<TokenStream> items(1);
+std::vector<Tokens> split_items(Tokens out) {
+  std::vector<Tokens> items;
+  std::uint32_t start = 0;
   bool skip_semi = false;
-  for (const TokenTree& t : out) {
-    if (skip_semi && t.is_punct(';')) {
+  for (std::uint32_t i = 0; i < out.len; i = out.next(i)) {
+    if (skip_semi && out[i].is_punct(';')) {
       skip_semi = false;
+      start = out.next(i);
       continue;
     }
-    items.back().push_back(t);
-    if (t.is_group(Delimiter::Brace) || t.is_punct(';')) {
-      skip_semi = is_field_check(items.back());
-      if (skip_semi)
-        items.back().clear();
-      else
-        items.emplace_back();
+    if (out[i].is_open(Delimiter::Brace) || out[i].is_punct(';')) {
+      const Tokens item = out.slice(start, out.next(i));
+      start = out.next(i);
+      skip_semi = is_field_check(item);
+      if (!skip_semi) items.push_back(item);
     }
   }
-  if (items.back().empty()) items.pop_back();
+  if (start < out.len) items.push_back(out.slice(start, out.len));
   return items;
 }
 
 // An item's tokens after its outer attributes, up to its body or its `;`.
-TokenStream head(const TokenStream& item) {
-  std::size_t i = 0;
-  while (i + 1 < item.size() && item[i].is_punct('#') && item[i + 1].is_group(Delimiter::Bracket)) i += 2;
-  TokenStream out;
-  for (; i < item.size() && !item[i].is_group(Delimiter::Brace) && !item[i].is_punct(';'); ++i) out.push_back(item[i]);
-  return out;
+Tokens head(Tokens item) {
+  std::uint32_t i = 0;
+  while (i < item.len && item[i].is_punct('#') && item.next(i) < item.len &&
+         item[item.next(i)].is_open(Delimiter::Bracket))
+    i = item.next(item.next(i));
+  std::uint32_t end = i;
+  while (end < item.len && !item[end].is_open(Delimiter::Brace) && !item[end].is_punct(';')) end = item.next(end);
+  return item.slice(i, end);
 }
 
-::testing::AssertionResult HeadsAre(const std::vector<TokenStream>& items, std::size_t from,
+::testing::AssertionResult HeadsAre(const std::vector<Tokens>& items, std::size_t from,
                                     const std::vector<std::string>& expected) {
   if (items.size() != from + expected.size())
     return ::testing::AssertionFailure() << "expected " << from + expected.size() << " items, got " << items.size();
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (!tokens_equal(head(items[from + i]), lex_ok(expected[i])))
-      return ::testing::AssertionFailure() << "item " << from + i << " is `" << to_string(head(items[from + i]))
+      return ::testing::AssertionFailure() << "item " << from + i << " is `" << text_of(head(items[from + i]))
                                            << "`, expected `" << expected[i] << "`";
   }
   return ::testing::AssertionSuccess();
 }
 
-bool contains_at(const TokenStream& hay, std::size_t at, const TokenStream& needle) {
-  if (at + needle.size() > hay.size()) return false;
-  return tokens_equal(
-      TokenStream(hay.begin() + static_cast<long>(at), hay.begin() + static_cast<long>(at + needle.size())), needle);
+// Whether `needle` occurs as a contiguous run of whole trees anywhere in `hay`, groups included.
+bool contains_tokens(Tokens hay, Tokens needle) {
+  for (std::uint32_t i = 0; i + needle.len <= hay.len; ++i)
+    if (tokens_equal(Tokens(hay.ptr + i, needle.len), needle)) return true;
+  return false;
 }
 
-// Whether `needle_rust` occurs as a contiguous token run anywhere in `hay`, groups included.
-bool contains_tokens(const TokenStream& hay, const TokenStream& needle) {
-  for (std::size_t i = 0; i < hay.size(); ++i) {
-    if (contains_at(hay, i, needle)) return true;
-    if (hay[i].is_group() && contains_tokens(hay[i].stream, needle)) return true;
-  }
-  return false;
+// The first `n` flat tokens of `tokens` (a tree boundary), and the rest.
+Tokens first(Tokens tokens, std::uint32_t n) { return Tokens(tokens.ptr, n < tokens.len ? n : tokens.len); }
+Tokens after(Tokens tokens, std::uint32_t n) {
+  return n < tokens.len ? Tokens(tokens.ptr + n, tokens.len - n) : Tokens();
+}
+std::uint32_t token_len(const std::string& rust) { return lex_ok(rust).len; }
+
+// Whether `output` is exactly one compile error with `message`, underlining `span`.
+::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
+  ::testing::AssertionResult is_error = testing::IsCompileError(output, message);
+  if (!is_error) return is_error;
+  return SameSpan({output.front().span, output.back().span}, span);
 }
 
 // The companion of the road example, as the attribute prints it.
@@ -94,8 +126,8 @@ constexpr std::string_view kRoadCompanion = R"(
     pub struct FooULE { pub id: <u32 as tessera::ule::AsULE>::ULE, pub name: str }
 )";
 
-TEST(MakeVarule, RoadExampleExpandsInFull) {
-  TokenStream out = expand("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }");
+TEST_F(MakeVarule, RoadExampleExpandsInFull) {
+  Tokens out = expand("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }");
   EXPECT_TOKENS(out, std::string(R"(
     pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }
   )") + std::string(kRoadCompanion) +
@@ -198,7 +230,7 @@ TEST(MakeVarule, RoadExampleExpandsInFull) {
 constexpr std::size_t kFixedItems = 7;
 constexpr std::string_view kRoad = "pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }";
 
-TEST(MakeVarule, FlagsSwitchTheOptionalImplsOneByOne) {
+TEST_F(MakeVarule, FlagsSwitchTheOptionalImplsOneByOne) {
   const std::string partial_ord = "impl core::cmp::PartialOrd for FooULE";
   const std::string ord = "impl core::cmp::Ord for FooULE";
   const std::string eq = "impl core::cmp::PartialEq for FooULE";
@@ -228,18 +260,23 @@ TEST(MakeVarule, FlagsSwitchTheOptionalImplsOneByOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    std::vector<TokenStream> items = split_items(expand(std::string(c.attrs) + std::string(kRoad)));
+    Item item = parse_item_ok(std::string(c.attrs) + std::string(kRoad));
+    std::vector<Tokens> items = split_items(expand_item(item));
     EXPECT_TRUE(HeadsAre(items, kFixedItems, c.heads));
+    ASSERT_FALSE(items.empty());
     EXPECT_TRUE(tokens_equal(items[0], lex_ok(kRoad))) << "helper attributes stay on the struct";
+    // They are removed from the caller's item too.
+    EXPECT_TRUE(tokens_equal(to_tokens(item), lex_ok(kRoad))) << text_of(to_tokens(item));
   }
 }
 
-TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
-  std::vector<TokenStream> items =
+TEST_F(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
+  std::vector<Tokens> items =
       split_items(expand("#[tessera::derive(Serialize, Deserialize, Debug, Hash)]" + std::string(kRoad)));
   ASSERT_EQ(items.size(), kFixedItems + 9);
-  TokenStream tail;
-  for (std::size_t i = kFixedItems + 5; i < items.size(); ++i) append(tail, items[i]);
+  // The four last items are contiguous in the output.
+  const Tokens tail(items[kFixedItems + 5].ptr,
+                    static_cast<std::uint32_t>(items.back().end() - items[kFixedItems + 5].begin()));
   EXPECT_TOKENS(tail, R"(
     #[automatically_derived]
     impl tessera::__tessera_internal_reexport::serde::Serialize for FooULE {
@@ -273,8 +310,8 @@ TEST(MakeVarule, DerivedImplsDelegateToTheUserTypeOrHashBytes) {
   )");
 }
 
-TEST(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
-  std::vector<TokenStream> items = split_items(expand("pub struct Foo { pub id: u32, pub name: &'static str }"));
+TEST_F(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
+  std::vector<Tokens> items = split_items(expand("pub struct Foo { pub id: u32, pub name: &'static str }"));
   ASSERT_TRUE(HeadsAre(items, 2,
                        {"unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for Foo",
                         "unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo", "::core::compile_error!",
@@ -286,21 +323,21 @@ TEST(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
   EXPECT_COMPILE_ERROR(items[4], "Can only generate TesseraFrom impls for types with lifetimes");
 }
 
-TEST(MakeVarule, OwnedUnsizedFieldGetsNoConversionWithOrWithoutLifetime) {
+TEST_F(MakeVarule, OwnedUnsizedFieldGetsNoConversionWithOrWithoutLifetime) {
   for (const char* source : {"pub struct Foo { pub id: u32, pub name: String }",
                              "pub struct Foo<'a> { pub id: u32, pub name: Box<[u8]> }"}) {
     SCOPED_TRACE(source);
-    std::vector<TokenStream> items = split_items(expand(source));
+    std::vector<Tokens> items = split_items(expand(source));
     ASSERT_EQ(items.size(), kFixedItems - 1 + 5);
-    for (const TokenStream& item : items) {
+    for (Tokens item : items) {
       EXPECT_FALSE(contains_tokens(item, lex_ok("TesseraFrom<'a, FooULE>")));
       EXPECT_TRUE(compile_error_message(item).empty());
     }
   }
 }
 
-TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
-  std::vector<TokenStream> items = split_items(expand("pub struct Foo<'a>(pub u32, Cow<'a, str>, pub Cow<'a, [u8]>);"));
+TEST_F(MakeVarule, TupleStructWithSeveralUnsizedFields) {
+  std::vector<Tokens> items = split_items(expand("pub struct Foo<'a>(pub u32, Cow<'a, str>, pub Cow<'a, [u8]>);"));
   ASSERT_EQ(items.size(), kFixedItems + 1 + 5);
   EXPECT_TOKENS(items[1], R"(
     #[repr(C, packed)]
@@ -341,17 +378,17 @@ TEST(MakeVarule, TupleStructWithSeveralUnsizedFields) {
         tessera::__derive::validate_var_multi::<Self, (<u32 as tessera::ule::AsULE>::ULE,), (&str, &[u8])>(bytes)
     }
   )")))
-      << to_string(items[7]);
+      << text_of(items[7]);
   // The sized field is written first, the fields' MultiFieldsULE into the rest.
   EXPECT_TRUE(contains_tokens(items[3], lex_ok(R"(
     let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
     tessera::__derive::write_multi::<(&str, &[u8]), _>(out, (&*self.1, &*self.2))
   )")))
-      << to_string(items[3]);
+      << text_of(items[3]);
 }
 
-TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
-  std::vector<TokenStream> items = split_items(
+TEST_F(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
+  std::vector<Tokens> items = split_items(
       expand("pub struct Foo<'a> { pub name: Cow<'a, str>, pub id: u32, data: Tessera<'a, u16>, pub count: u8 }"));
   ASSERT_EQ(items.size(), kFixedItems + 1 + 5);
   EXPECT_TOKENS(items[1], R"(
@@ -400,7 +437,40 @@ TEST(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
                        "tessera::TesseraSlice<u16>>>::tessera_from(&other.data()) }")));
 }
 
-TEST(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
+// Up to the runtime's largest tuple of sized fields they are written in one
+// call; past it, the encoder checks the length and writes each field at its offset.
+TEST_F(MakeVarule, MoreSizedFieldsThanOneCallTakesAreWrittenOneByOne) {
+  std::string fields;
+  for (int i = 0; i < 12; ++i) fields += "f" + std::to_string(i) + ": u16, ";
+  {
+    std::vector<Tokens> items = split_items(expand("struct Foo<'a> { " + fields + "name: &'a str }"));
+    ASSERT_EQ(items.size(), kFixedItems + 5);
+    EXPECT_TRUE(contains_tokens(items[2], lex_ok("let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>")))
+        << text_of(items[2]);
+  }
+  fields += "f12: u16, ";
+  std::vector<Tokens> items = split_items(expand("struct Foo<'a> { " + fields + "name: &'a str }"));
+  ASSERT_EQ(items.size(), kFixedItems + 5);
+  const Tokens encoder = items[2];
+  EXPECT_TRUE(contains_tokens(encoder, lex_ok("tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);")))
+      << text_of(encoder);
+  EXPECT_FALSE(contains_tokens(encoder, lex_ok("write_sized_prefix")));
+  EXPECT_TRUE(contains_tokens(encoder, lex_ok(R"(
+      let unaligned = tessera::ule::AsULE::to_unaligned(self.f12);
+      let unaligned_slice = &[unaligned];
+      let src = <<u16 as tessera::ule::AsULE>::ULE as tessera::ule::ULE>::as_byte_slice(unaligned_slice);
+      out.copy_from_slice(src);
+  )")))
+      << text_of(encoder);
+  EXPECT_TRUE(contains_tokens(encoder, lex_ok(R"(
+      #[allow(clippy::indexing_slicing)]
+      let out = &mut dst[OFFSET_12..];
+      <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
+  )")))
+      << text_of(encoder);
+}
+
+TEST_F(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
   struct Case {
     const char* source;
     const char* item;
@@ -417,14 +487,17 @@ TEST(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    std::vector<TokenStream> items = split_items(expand(c.source));
+    std::vector<Tokens> items = split_items(expand(c.source));
     ASSERT_GE(items.size(), 2u);
     EXPECT_TOKENS(items[0], c.item);
     // Drop the companion's fixed doc and allow attributes, which follow its repr.
-    TokenStream companion = items[1];
-    ASSERT_GE(companion.size(), 6u);
-    companion.erase(companion.begin() + 2, companion.begin() + 6);
-    EXPECT_TOKENS(companion, c.companion);
+    const Tokens companion = items[1];
+    std::uint32_t at = 0;
+    for (int tree = 0; tree < 2; ++tree) at = companion.next(at);
+    std::uint32_t skip = at;
+    for (int tree = 0; tree < 4; ++tree) skip = companion.next(skip);
+    ASSERT_LE(skip, companion.len);
+    EXPECT_TOKENS(concat({companion.slice(0, at), companion.slice(skip, companion.len)}), c.companion);
   }
 }
 
@@ -435,38 +508,24 @@ const std::string kGenericsArgsError =
     "Can only automatically detect corresponding VarULE types for path types with at most one lifetime and at most "
     "one generic parameter. VarTesseraFormat\n            types are not currently supported";
 
-// Expands `source` with real spans and checks the single compile error's
+// Expands `source` with real spans and checks the first compile error's
 // message and that it underlines exactly `covered`.
-::testing::AssertionResult ErrorAt(std::string_view source, std::string_view message, std::string_view covered) {
-  SpanTable table;
-  LexResult lexed = lex(source, &table);
-  if (!lexed.ok()) return ::testing::AssertionFailure() << "lex failed";
-  Result<Item> item = parse_item(lexed.tokens);
-  if (!item) return ::testing::AssertionFailure() << "parse failed: " << item.error().message;
-  TokenStream all = make_varule_impl(Ident{"FooULE"}, std::move(item).value());
-  // The first error (8 tokens: `::core::compile_error! { .. }`); a hint may follow.
-  TokenStream out(all.begin(), all.begin() + static_cast<long>(std::min<std::size_t>(all.size(), 8)));
+::testing::AssertionResult ErrorAt(const std::string& source, std::string_view message, std::string_view covered) {
+  Input in(source);
+  const SpanRange span = in.span_of(covered);
+  Tokens all = expand_item(in.item);
+  // The first error (10 tokens: `::core::compile_error! { .. }`); a hint may follow.
+  Tokens out = first(all, 10);
   std::string got = compile_error_message(out);
   if (got != message)
-    return ::testing::AssertionFailure() << "message `" << got << "`, expected `" << message << "` in "
-                                         << to_string(out);
-  std::size_t lo = source.find(covered);
-  if (lo == std::string_view::npos) return ::testing::AssertionFailure() << "bad fixture";
-  const SourceSpan& first = table.at(out.front().span);
-  const SourceSpan& last = table.at(out.back().span);
-  if (out.front().span == kCallSite || first.lo != lo || last.hi != lo + covered.size())
-    return ::testing::AssertionFailure() << "error covers `"
-                                         << (out.front().span == kCallSite
-                                                 ? "<call site>"
-                                                 : source.substr(first.lo, last.hi - first.lo))
-                                         << "`, expected `" << covered << "`";
-  return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "message `" << got << "`, expected `" << message << "` in " << text_of(out);
+  return SameSpan({out.front().span, out.back().span}, span);
 }
 
 // Before the companion, one check per type the companion stores or reads:
 // sized fields need AsULE, slice elements ULE, Tessera elements AsULE,
 // VarTessera elements VarULE; `str` and custom types need none.
-TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
+TEST_F(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
   const std::string item =
       "struct Foo<'a> { a: Date, b: Vec<u16>, c: Tessera<'a, Point>, d: VarTessera<'a, Name>, e: Cow<'a, str>, "
       "f: &'a [Raw], #[tessera::varule(BarULE)] g: Bar<'a> }";
@@ -480,16 +539,18 @@ TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
     const _: () = { trait _Check: tessera::ule::VarULE {} impl<'a> _Check for Name {} };
     const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for Raw {} };
   )";
-  TokenStream out = expand(item);
-  const std::size_t len = lex_ok(item_out + checks).size();
-  ASSERT_GT(out.size(), len);
-  EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(len)), item_out + checks);
+  Tokens out = expand(item);
+  const std::uint32_t len = token_len(item_out + checks);
+  ASSERT_GT(out.len, len);
+  EXPECT_TOKENS(first(out, len), item_out + checks);
   EXPECT_TRUE(out[len].is_punct('#')) << "the companion follows";
 
   // Without a lifetime the checks declare none.
-  TokenStream owned = expand("struct Foo { a: Date, b: String }");
-  EXPECT_TOKENS(TokenStream(owned.begin() + 3, owned.begin() + 10),
-                "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };");
+  const std::string owned_item = "struct Foo { a: Date, b: String }";
+  const std::string owned_check = "const _: () = { trait _Check: tessera::ule::AsULE {} impl _Check for Date {} };";
+  Tokens owned = expand(owned_item);
+  EXPECT_TOKENS(first(owned, token_len(owned_item + owned_check)), owned_item + owned_check);
+  EXPECT_TRUE(after(owned, token_len(owned_item + owned_check)).front().is_punct('#')) << "the companion follows";
 
   // Primitive types the runtime implements the trait for get no check (`u16`
   // is AsULE but not ULE, so `Vec<u16>` above keeps its own); a raw
@@ -497,17 +558,17 @@ TEST(MakeVarule, FieldTypeChecksPrecedeTheCompanion) {
   const std::string primitives =
       "struct Foo<'a> { a: u32, b: char, c: Cow<'a, str>, d: &'a [u8], e: Tessera<'a, f64>, f: VarTessera<'a, str>, "
       "g: r#u32 }";
-  const TokenStream out_primitives = expand(primitives);
-  const std::size_t item_len = lex_ok(primitives).size();
-  EXPECT_TOKENS(TokenStream(out_primitives.begin() + static_cast<long>(item_len),
-                            out_primitives.begin() + static_cast<long>(item_len) + 7),
-                "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for r#u32 {} };");
-  EXPECT_TRUE(out_primitives[item_len + 7].is_punct('#')) << "the companion follows";
+  const std::string raw_check = "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for r#u32 {} };";
+  const Tokens out_primitives = expand(primitives);
+  const std::uint32_t with_check = token_len(primitives + raw_check);
+  ASSERT_GT(out_primitives.len, with_check);
+  EXPECT_TOKENS(first(out_primitives, with_check), primitives + raw_check);
+  EXPECT_TRUE(out_primitives[with_check].is_punct('#')) << "the companion follows";
 }
 
 // A sized field whose type can never be stored: the item and the checks, nothing
 // that would repeat the error.
-TEST(MakeVarule, SizedFieldThatCanNeverBeStoredGetsOnlyTheChecks) {
+TEST_F(MakeVarule, SizedFieldThatCanNeverBeStoredGetsOnlyTheChecks) {
   for (const char* ty : {"(u8,)", "[u8]", "*const u8", "fn()", "dyn Send"}) {
     SCOPED_TRACE(ty);
     const std::string item = std::string("struct Foo<'a> { a: ") + ty + ", b: &'a [u16] }";
@@ -520,7 +581,7 @@ TEST(MakeVarule, SizedFieldThatCanNeverBeStoredGetsOnlyTheChecks) {
 // The companion has no lifetime: a sized field naming the struct's lifetime is
 // refused at its type, with the hint for a nested #[make_varule] type, after
 // the item itself. Other lifetimes and unsized fields that borrow are fine.
-TEST(MakeVarule, SizedFieldNamingTheStructsLifetimeIsRefusedAtItsType) {
+TEST_F(MakeVarule, SizedFieldNamingTheStructsLifetimeIsRefusedAtItsType) {
   const std::string message =
       "#[make_varule] stores this field in its fixed-size form, which cannot borrow the struct's lifetime; "
       "if it is another #[make_varule] type `Bar<'a>`, add #[tessera::varule(BarULE)] to the field";
@@ -538,23 +599,25 @@ TEST(MakeVarule, SizedFieldNamingTheStructsLifetimeIsRefusedAtItsType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    SpannedItem in(c.source);
-    const std::size_t item_len = to_tokens(in.item).size();
+    Input in(c.source);
+    const std::uint32_t item_len = to_tokens(in.item).len;
     const SpanRange type_span = c.type ? in.span_of(c.type) : SpanRange{};
-    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(in.item));
+    Tokens out = expand_item(in.item);
     if (c.type == nullptr) {
-      EXPECT_TRUE(compile_error_message(out).empty()) << to_string(out);
+      // The whole expansion, free of errors.
+      EXPECT_GT(split_items(out).size(), kFixedItems) << text_of(out);
+      EXPECT_FALSE(contains_tokens(out, lex_ok("compile_error"))) << text_of(out);
       continue;
     }
-    ASSERT_GT(out.size(), item_len);
-    EXPECT_TOKENS(TokenStream(out.begin(), out.begin() + static_cast<long>(item_len)), c.source);
-    EXPECT_TRUE(CompileErrorAt(TokenStream(out.begin() + static_cast<long>(item_len), out.end()), message, type_span));
+    ASSERT_GT(out.len, item_len);
+    EXPECT_TOKENS(first(out, item_len), c.source);
+    EXPECT_TRUE(CompileErrorAt(after(out, item_len), message, type_span));
   }
 }
 
 // Without a variable-length field, the reason at the last field is followed by
 // a hint at the struct's name when that field looks like a fixed-size one.
-TEST(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
+TEST_F(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
   struct Case {
     const char* source;
     bool hint;
@@ -569,13 +632,14 @@ TEST(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    SpannedItem in(c.source);
+    Input in(c.source);
     const SpanRange name_span = in.span_of("Foo");
-    TokenStream out = make_varule_impl(Ident{"FooULE"}, std::move(in.item));
-    ASSERT_EQ(out.size(), c.hint ? 16u : 8u) << to_string(out);
+    Tokens out = expand_item(in.item);
+    ASSERT_EQ(out.len, c.hint ? 20u : 10u) << text_of(out);
+    EXPECT_FALSE(compile_error_message(first(out, 10)).empty()) << text_of(out);
     if (!c.hint) continue;
     EXPECT_TRUE(CompileErrorAt(
-        TokenStream(out.begin() + 8, out.end()),
+        after(out, 10),
         "hint: no field of this struct is a variable-length type #[make_varule] recognises (`Cow<'a, str>`, "
         "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct "
         "whose fields all have a fixed size takes #[make_ule(FooULE)] instead",
@@ -583,7 +647,7 @@ TEST(MakeVarule, NoUnsizedFieldHintFollowsOnlyForFixedSizeLookingFields) {
   }
 }
 
-TEST(MakeVarule, StructShapeErrors) {
+TEST_F(MakeVarule, StructShapeErrors) {
   const std::string generics(
       "#[make_varule] must be applied to a struct without any type or const parameters and at most one lifetime");
   const std::string bounds("#[make_varule] must be applied to a struct without lifetime bounds");
@@ -629,7 +693,7 @@ TEST(MakeVarule, StructShapeErrors) {
 }
 
 // A struct whose only field is not unsized reports why, at that whole field.
-TEST(MakeVarule, UnclassifiableLastFieldErrors) {
+TEST_F(MakeVarule, UnclassifiableLastFieldErrors) {
   const std::string not_path = "Can only automatically detect corresponding VarULE types for path and reference types";
   const std::string segments =
       "Can only automatically detect corresponding VarULE types for path types with a single path segment";
@@ -676,7 +740,7 @@ TEST(MakeVarule, UnclassifiableLastFieldErrors) {
   }
 }
 
-TEST(MakeVarule, HelperAttributeErrors) {
+TEST_F(MakeVarule, HelperAttributeErrors) {
   struct Case {
     const char* source;
     const char* message;

@@ -1,38 +1,52 @@
 // Classification of variable-length field types and the code for the
 // companion's tail (one field, or several in a MultiFieldsULE).
-#include "src/make_varule/unsized.h"
+#include "macros/make_varule/unsized.h"
 
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "host/quote.h"
+#include "syntax/quote.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::make_varule {
 namespace {
 
+using testing::catch_abort;
 using testing::lex_ok;
 using testing::parse_item_ok;
+using testing::str;
 using Kind = UnsizedFieldKind::Kind;
 
-std::optional<Ident> ident_or_none(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  return Ident{text};
+class Unsized : public testing::ArenaTest {};
+
+Ident ident(const char* text) {
+  Ident out;
+  if (text != nullptr) out.text = Str::of(text);
+  return out;
 }
 
 // The fields of `item` whose types classify as unsized, without custom names.
 UnsizedFields unsized_of(const Item& item) {
-  std::vector<UnsizedField> out;
-  for (std::size_t i = 0; i < item.fields.size(); ++i) {
-    Classified<UnsizedField> f = UnsizedField::make(item.fields.fields[i], i, std::nullopt);
-    if (f.ok()) out.push_back(std::move(f).value());
+  Vec<UnsizedField> out;
+  for (std::uint32_t i = 0; i < item.fields.size(); ++i) {
+    UnsizedField f;
+    Str why;
+    if (UnsizedField::make(item.fields.fields[i], i, Ident{}, f, why)) out.push(f);
   }
-  return UnsizedFields(std::move(out));
+  return UnsizedFields(out);
 }
 
-TEST(UnsizedFieldKind, EachKindGivesItsTypesValueAndBorrowability) {
+// One field `x` of type `ty` in `struct S<'a>`, classified with `custom`.
+::testing::AssertionResult Classify(const std::string& ty, const char* custom, UnsizedField& out) {
+  Item item = parse_item_ok("struct S<'a> { x: " + ty + " }");
+  if (item.fields.size() != 1) return ::testing::AssertionFailure() << "bad fixture";
+  Str why;
+  if (!UnsizedField::make(item.fields.fields[0], 0, ident(custom), out, why))
+    return ::testing::AssertionFailure() << "not unsized: " << str(why);
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Unsized, EachKindGivesItsTypesValueAndBorrowability) {
   struct Case {
     const char* ty;
     const char* custom;
@@ -41,74 +55,150 @@ TEST(UnsizedFieldKind, EachKindGivesItsTypesValueAndBorrowability) {
     const char* encodeable_ty;
     const char* value;
     bool has_zf;
+    const char* described;  // types in it as to_string() prints them
   };
   const Case cases[] = {
-      {"Cow<'a, str>", nullptr, Kind::Cow, "str", "str", "&*self.x", true},
-      {"Cow<'a, [u8]>", nullptr, Kind::Cow, "[u8]", "[u8]", "&*self.x", true},
+      {"Cow<'a, str>", nullptr, Kind::Cow, "str", "str", "&*self.x", true, "Cow(Str)"},
+      {"Cow<'a, [u8]>", nullptr, Kind::Cow, "[u8]", "[u8]", "&*self.x", true, "Cow(Slice(u8))"},
       {"Tessera<'a, u32>", nullptr, Kind::Tessera, "tessera::TesseraSlice<u32>", "tessera::TesseraSlice<u32>",
-       "&*self.x", true},
+       "&*self.x", true, "Tessera(u32)"},
       {"VarTessera<'a, str>", nullptr, Kind::VarTessera, "tessera::VarTesseraSlice<str>",
-       "tessera::VarTesseraSlice<str>", "&*self.x", true},
-      {"Bar<'a>", "BarULE", Kind::Custom, "BarULE", "Bar<'a>", "&self.x", true},
-      {"std::borrow::Cow<'a, str>", "CowULE", Kind::Custom, "CowULE", "std::borrow::Cow<'a, str>", "&self.x", true},
-      {"String", nullptr, Kind::Growable, "str", "str", "&*self.x", false},
-      {"Vec<u8>", nullptr, Kind::Growable, "[u8]", "[u8]", "&*self.x", false},
-      {"Box<str>", nullptr, Kind::Boxed, "str", "str", "&*self.x", false},
-      {"Box<[u32]>", nullptr, Kind::Boxed, "[u32]", "[u32]", "&*self.x", false},
-      {"&'a str", nullptr, Kind::Ref, "str", "str", "&*self.x", true},
-      {"&'a [u8]", nullptr, Kind::Ref, "[u8]", "[u8]", "&*self.x", true},
-      {"&'a str", "Ignored", Kind::Ref, "str", "str", "&*self.x", true},
+       "tessera::VarTesseraSlice<str>", "&*self.x", true, "VarTessera(str)"},
+      {"Bar<'a>", "BarULE", Kind::Custom, "BarULE", "Bar<'a>", "&self.x", true, "Custom(Bar <'a >, BarULE)"},
+      {"std::borrow::Cow<'a, str>", "CowULE", Kind::Custom, "CowULE", "std::borrow::Cow<'a, str>", "&self.x", true,
+       "Custom(std :: borrow :: Cow <'a , str >, CowULE)"},
+      {"String", nullptr, Kind::Growable, "str", "str", "&*self.x", false, "Growable(Str)"},
+      {"Vec<u8>", nullptr, Kind::Growable, "[u8]", "[u8]", "&*self.x", false, "Growable(Slice(u8))"},
+      {"Box<str>", nullptr, Kind::Boxed, "str", "str", "&*self.x", false, "Boxed(Str)"},
+      {"Box<[u32]>", nullptr, Kind::Boxed, "[u32]", "[u32]", "&*self.x", false, "Boxed(Slice(u32))"},
+      {"&'a str", nullptr, Kind::Ref, "str", "str", "&*self.x", true, "Ref(Str)"},
+      {"&'a [u8]", nullptr, Kind::Ref, "[u8]", "[u8]", "&*self.x", true, "Ref(Slice(u8))"},
+      {"&'a str", "Ignored", Kind::Ref, "str", "str", "&*self.x", true, "Ref(Str)"},
       // Only identifiers are compared: a user's own `Vec` counts as the standard one.
-      {"Vec<Foo<'a>>", nullptr, Kind::Growable, "[Foo<'a>]", "[Foo<'a>]", "&*self.x", false},
+      {"Vec<Foo<'a>>", nullptr, Kind::Growable, "[Foo<'a>]", "[Foo<'a>]", "&*self.x", false,
+       "Growable(Slice(Foo <'a >))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ty) + (c.custom ? " with custom name" : ""));
-    Item item = parse_item_ok("struct S<'a> { x: " + std::string(c.ty) + " }");
-    Classified<UnsizedField> field = UnsizedField::make(item.fields.fields[0], 0, ident_or_none(c.custom));
-    ASSERT_TRUE(field.ok()) << field.message();
-    const UnsizedField& f = field.value();
+    UnsizedField f;
+    ASSERT_TRUE(Classify(c.ty, c.custom, f));
     EXPECT_EQ(f.kind.kind, c.kind);
     EXPECT_TOKENS(f.kind.varule_ty(), c.varule_ty);
-    auto [encodeable_ty, value] = f.encodeable_tokens();
-    EXPECT_TOKENS(encodeable_ty, c.encodeable_ty);
-    EXPECT_TOKENS(value, c.value);
+    UnsizedField::Encodeable encodeable = f.encodeable_tokens();
+    EXPECT_TOKENS(encodeable.ty, c.encodeable_ty);
+    EXPECT_TOKENS(encodeable.value, c.value);
     EXPECT_EQ(f.kind.has_zf(), c.has_zf);
+    EXPECT_EQ(str(f.kind.describe()), c.described);
+    EXPECT_EQ(str(f.describe()),
+              "UnsizedField { kind: " + std::string(c.described) + ", field: FieldInfo { accessor: x, index: 0 } }");
   }
 }
 
-TEST(UnsizedField, EncodeFuncCallsTheEncoderOfItsKind) {
-  Item named = parse_item_ok("pub struct Foo<'a> { pub name: Cow<'a, str>, #[x] inner: Bar<'a> }");
-  Item tuple = parse_item_ok("pub struct Foo<'a>(u8, u8, Tessera<'a, u16>);");
-  UnsizedField name = UnsizedField::make(named.fields.fields[0], 0, std::nullopt).value();
-  UnsizedField inner = UnsizedField::make(named.fields.fields[1], 1, Ident{"BarULE"}).value();
-  UnsizedField third = UnsizedField::make(tuple.fields.fields[2], 2, std::nullopt).value();
-
-  EXPECT_TOKENS(name.encode_func({make_ident("encode_var_ule_len")}, {}),
-                "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )");
-  EXPECT_TOKENS(third.encode_func({make_ident("encode_var_ule_write")}, {make_ident("out")}),
-                "<tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>"
-                "::encode_var_ule_write(&*self.2, out)");
-  EXPECT_TOKENS(inner.encode_func({make_ident("encode_var_ule_len")}, {}),
-                "<Bar<'a> as tessera::ule::EncodeAsVarULE<BarULE>>::encode_var_ule_len(&self.inner, )");
+// Why a type is not unsized: the message of the first rule that refuses it.
+TEST_F(Unsized, RefusedTypesSayWhy) {
+  const std::string non_str = "Cannot automatically detect corresponding VarULE type for non-str path type inside a ";
+  const std::string non_slice =
+      "Cannot automatically detect corresponding VarULE type for non-slice/path type inside a ";
+  const std::string identity = str(PATH_TYPE_IDENTITY_ERROR);
+  const std::string generics = str(PATH_TYPE_GENERICS_ERROR);
+  struct Case {
+    const char* ty;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"(u8, u8)", "Can only automatically detect corresponding VarULE types for path and reference types"},
+      {"std::borrow::Cow<'a, str>",
+       "Can only automatically detect corresponding VarULE types for path types with a single path segment"},
+      {"Fn(u8) -> u8",
+       "Can only automatically detect corresponding VarULE types for path types with none or angle bracketed "
+       "generics"},
+      {"str", identity},
+      {"Tessera<u32>", identity},
+      {"Vec<'a, u8>", identity},
+      {"Vec<u8, A>", generics},
+      {"Vec<'a>", generics},
+      {"Box<Foo>", non_str + "Box"},
+      {"Cow<'a, [u8; 4]>", non_slice + "Cow"},
+      {"&'a u32", non_str + "reference"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    Item item = parse_item_ok("struct S<'a> { x: " + std::string(c.ty) + " }");
+    ASSERT_EQ(item.fields.size(), 1u);
+    UnsizedField f;
+    Str why;
+    EXPECT_FALSE(UnsizedField::make(item.fields.fields[0], 0, Ident{}, f, why));
+    EXPECT_EQ(str(why), c.message);
+  }
+  // The generics message keeps its line break and indentation.
+  EXPECT_NE(generics.find(". VarTesseraFormat\n            types"), std::string::npos);
 }
 
-TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
+TEST_F(Unsized, EncodeFuncCallsTheEncoderOfItsKind) {
+  Item named = parse_item_ok("pub struct Foo<'a> { pub name: Cow<'a, str>, #[x] inner: Bar<'a> }");
+  Item tuple = parse_item_ok("pub struct Foo<'a>(u8, u8, Tessera<'a, u16>);");
+  UnsizedField name, inner, third;
+  Str why;
+  ASSERT_TRUE(UnsizedField::make(named.fields.fields[0], 0, Ident{}, name, why));
+  ASSERT_TRUE(UnsizedField::make(named.fields.fields[1], 1, ident("BarULE"), inner, why));
+  ASSERT_TRUE(UnsizedField::make(tuple.fields.fields[2], 2, Ident{}, third, why));
+  const Token len = make_ident("encode_var_ule_len");
+  const Token write = make_ident("encode_var_ule_write");
+  const Token out = make_ident("out");
+
+  EXPECT_TOKENS(name.encode_func(one(len), {}),
+                "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )");
+  EXPECT_TOKENS(third.encode_func(one(write), one(out)),
+                "<tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>"
+                "::encode_var_ule_write(&*self.2, out)");
+  EXPECT_TOKENS(inner.encode_func(one(len), {}),
+                "<Bar<'a> as tessera::ule::EncodeAsVarULE<BarULE>>::encode_var_ule_len(&self.inner, )");
+  EXPECT_EQ(str(third.describe()), "UnsizedField { kind: Tessera(u16), field: FieldInfo { accessor: 2, index: 2 } }");
+}
+
+// The element type each stored form needs checked; none for `str` and custom types.
+TEST_F(Unsized, ElementChecksNameTheTraitTheStoredFormNeeds) {
+  struct Case {
+    const char* ty;
+    const char* custom;
+    const char* check;  // "" for none
+  };
+  const Case cases[] = {
+      {"Cow<'a, [Raw]>", nullptr, "const _: () = { trait _Check: tessera::ule::ULE {} impl<'a> _Check for Raw {} };"},
+      {"Tessera<'a, Date>", nullptr,
+       "const _: () = { trait _Check: tessera::ule::AsULE {} impl<'a> _Check for Date {} };"},
+      {"VarTessera<'a, Name>", nullptr,
+       "const _: () = { trait _Check: tessera::ule::VarULE {} impl<'a> _Check for Name {} };"},
+      {"Cow<'a, str>", nullptr, ""},
+      {"String", nullptr, ""},
+      {"Bar<'a>", "BarULE", ""},
+  };
+  const Tokens generics = lex_ok("<'a>");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ty);
+    UnsizedField f;
+    ASSERT_TRUE(Classify(c.ty, c.custom, f));
+    EXPECT_TOKENS(f.kind.element_check(generics), c.check);
+  }
+}
+
+TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
   Item item = parse_item_ok("pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str>, pub data: Tessera<'a, u16> }");
   UnsizedFields unsized = unsized_of(item);
+  const Token out = make_ident("out");
 
   EXPECT_TOKENS(unsized.varule_vis(), "");
   EXPECT_TOKENS(unsized.varule_setter(), "unsized_fields:");
   EXPECT_TOKENS(unsized.varule_ty(), "tessera::ule::MultiFieldsULE");
   EXPECT_TOKENS(unsized.varule_accessor(), "unsized_fields");
+  EXPECT_TOKENS(unsized.multi_tys(), "&str, &tessera::TesseraSlice<u16>");
   EXPECT_TOKENS(unsized.encode_len(), R"(
       tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
   )");
-  EXPECT_TOKENS(unsized.encode_write({make_ident("out")}), R"(
+  EXPECT_TOKENS(unsized.encode_write(one(out)), R"(
       tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
   )");
-  std::optional<TokenStream> getters = unsized.maybe_multi_getters();
-  ASSERT_TRUE(getters.has_value());
-  EXPECT_TOKENS(*getters, R"(
+  EXPECT_TOKENS(unsized.maybe_multi_getters(), R"(
       #[doc = "Access the VarULE type behind the unsized `name` field"]
       #[inline]
       pub fn name<'a>(&'a self) -> &'a str {
@@ -124,13 +214,11 @@ TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
           }
       }
   )");
-  std::optional<TokenStream> validator = unsized.varule_validator();
-  ASSERT_TRUE(validator.has_value());
-  EXPECT_TOKENS(*validator, R"(
+  EXPECT_TOKENS(unsized.varule_validator(), R"(
       tessera::__derive::validate_multi::<Self, (&str, &tessera::TesseraSlice<u16>)>(last_field_bytes)?;
   )");
   EXPECT_TRUE(unsized.has_zf());
-  std::vector<TokenStream> inits;
+  Vec<Tokens> inits;
   unsized.push_zf_setters(lex_ok("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TOKENS(inits[0],
@@ -141,20 +229,24 @@ TEST(UnsizedFields, SeveralNamedFieldsShareOneMultiFieldsTail) {
                 "tessera::TesseraSlice<u16>>>::tessera_from(&other.data())");
 }
 
-TEST(UnsizedFields, OneFieldIsTheTailItself) {
+TEST_F(Unsized, OneFieldIsTheTailItself) {
   Item item = parse_item_ok("pub struct Foo<'a> { pub id: u32, pub(crate) name: Cow<'a, str> }");
   UnsizedFields unsized = unsized_of(item);
+  const Token out = make_ident("out");
 
   EXPECT_TOKENS(unsized.varule_vis(), "pub(crate)");
   EXPECT_TOKENS(unsized.varule_setter(), "name:");
   EXPECT_TOKENS(unsized.varule_ty(), "str");
   EXPECT_TOKENS(unsized.varule_accessor(), "name");
   EXPECT_TOKENS(unsized.encode_len(), "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )");
-  EXPECT_TOKENS(unsized.encode_write({make_ident("out")}),
+  EXPECT_TOKENS(unsized.encode_write(one(out)),
                 "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)");
-  EXPECT_FALSE(unsized.maybe_multi_getters().has_value());
-  EXPECT_FALSE(unsized.varule_validator().has_value());
-  std::vector<TokenStream> inits{lex_ok("id: x")};
+  // None of the multi-field pieces exist for one field.
+  EXPECT_TRUE(unsized.maybe_multi_getters().empty());
+  EXPECT_TRUE(unsized.varule_validator().empty());
+  EXPECT_TRUE(unsized.multi_tys().empty());
+  Vec<Tokens> inits;
+  inits.push(lex_ok("id: x"));
   unsized.push_zf_setters(lex_ok("'b"), inits);
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TOKENS(inits[1],
@@ -162,7 +254,7 @@ TEST(UnsizedFields, OneFieldIsTheTailItself) {
                 "::tessera_from(&other.name)");
 }
 
-TEST(UnsizedFields, TupleTailSitsAtTheFirstUnsizedPosition) {
+TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
   Item item = parse_item_ok("pub struct Foo<'a>(u32, pub Cow<'a, str>, Cow<'a, [u8]>);");
   UnsizedFields unsized = unsized_of(item);
 
@@ -170,9 +262,7 @@ TEST(UnsizedFields, TupleTailSitsAtTheFirstUnsizedPosition) {
   EXPECT_TOKENS(unsized.varule_setter(), "");
   EXPECT_TOKENS(unsized.varule_ty(), "tessera::ule::MultiFieldsULE");
   EXPECT_TOKENS(unsized.varule_accessor(), "1");
-  std::optional<TokenStream> getters = unsized.maybe_multi_getters();
-  ASSERT_TRUE(getters.has_value());
-  EXPECT_TOKENS(*getters, R"(
+  EXPECT_TOKENS(unsized.maybe_multi_getters(), R"(
       #[doc = "Access the VarULE type behind tuple struct field #1"]
       #[inline]
       pub fn field_1<'a>(&'a self) -> &'a str {
@@ -184,7 +274,7 @@ TEST(UnsizedFields, TupleTailSitsAtTheFirstUnsizedPosition) {
           unsafe { self.1.get_field::<[u8]>(1usize) }
       }
   )");
-  std::vector<TokenStream> inits;
+  Vec<Tokens> inits;
   unsized.push_zf_setters(lex_ok("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TOKENS(inits[0],
@@ -195,13 +285,11 @@ TEST(UnsizedFields, TupleTailSitsAtTheFirstUnsizedPosition) {
                 "::tessera_from(&other.field_2())");
 }
 
-TEST(UnsizedFields, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing) {
+TEST_F(Unsized, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing) {
   Item item = parse_item_ok("struct Foo<'a> { a: u8, b: u8, c: u8, name: &'a str, d: u16, tags: Vec<u8>, e: u32 }");
   UnsizedFields unsized = unsized_of(item);
 
-  std::optional<TokenStream> validator = unsized.varule_validator();
-  ASSERT_TRUE(validator.has_value());
-  EXPECT_TOKENS(*validator, R"(
+  EXPECT_TOKENS(unsized.varule_validator(), R"(
       tessera::__derive::validate_multi::<Self, (&str, &[u8])>(last_field_bytes)?;
   )");
   EXPECT_FALSE(unsized.has_zf());
@@ -209,36 +297,64 @@ TEST(UnsizedFields, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing)
 
 // Past the runtime's largest tuple, each field is validated, measured and
 // written by its position, one statement per field.
-TEST(UnsizedFields, MoreFieldsThanOneCallTakesGoOneByOne) {
-  std::string fields;
-  for (std::size_t i = 0; i <= UnsizedFields::kMaxMultiFields; ++i) fields += "f" + std::to_string(i) + ": &'a str, ";
-  UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
-  const std::string last = std::to_string(UnsizedFields::kMaxMultiFields);
-  std::optional<TokenStream> validator = unsized.varule_validator();
-  ASSERT_TRUE(validator.has_value());
-  const std::string validation = to_string(*validator);
-  const std::string written = to_string(unsized.encode_write({make_ident("out")}));
-  const std::string measured = to_string(unsized.encode_len());
-  const std::pair<const std::string*, std::string> pieces[] = {
-      {&validation, "if multi.len() != " + std::to_string(UnsizedFields::kMaxMultiFields + 1) + "usize"},
-      {&validation, "multi.validate_field::<str>(" + last + "usize)?;"},
-      {&written, "multi.set_field_at::<str, str>(" + last + "usize, &*self.f" + last + ");"},
-      {&measured, "tessera::ule::MultiFieldsULE::compute_encoded_len_for"},
-  };
-  for (const auto& [text, piece] : pieces) {
-    const std::string printed = to_string(lex_ok(piece));
-    EXPECT_NE(text->find(printed), std::string::npos) << printed << "\n" << *text;
+// Up to the runtime's largest tuple, the fields take one call each way.
+TEST_F(Unsized, AsManyFieldsAsOneCallTakesShareIt) {
+  std::string fields, tys, values;
+  for (std::uint32_t i = 0; i < UnsizedFields::kMaxMultiFields; ++i) {
+    const std::string k = std::to_string(i);
+    fields += "f" + k + ": &'a str, ";
+    tys += std::string(i == 0 ? "" : ", ") + "&str";
+    values += std::string(i == 0 ? "" : ", ") + "&*self.f" + k;
   }
+  UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
+  ASSERT_EQ(unsized.fields().size(), UnsizedFields::kMaxMultiFields);
+  EXPECT_TOKENS(unsized.multi_tys(), tys);
+  EXPECT_TOKENS(unsized.varule_validator(),
+                "tessera::__derive::validate_multi::<Self, (" + tys + ")>(last_field_bytes)?;");
+  EXPECT_TOKENS(unsized.encode_len(), "tessera::__derive::multi_len::<(" + tys + "), _>((" + values + "))");
 }
 
-TEST(UnsizedFields, EmptySetIsAnInternalError) {
-  try {
-    UnsizedFields unsized{std::vector<UnsizedField>{}};
-    (void)unsized;
-    FAIL() << "an empty set was accepted";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(), "Must have at least one unsized field");
+TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
+  constexpr std::uint32_t n = UnsizedFields::kMaxMultiFields + 1;
+  std::string fields;
+  for (std::uint32_t i = 0; i < n; ++i) fields += "f" + std::to_string(i) + ": &'a str, ";
+  UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
+  ASSERT_EQ(unsized.fields().size(), n);
+  EXPECT_TRUE(unsized.multi_tys().empty());
+
+  // One statement per field, in order.
+  std::string checks, lengths, sets;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    checks += "multi.validate_field::<str>(" + k + "usize)?;";
+    if (i != 0) lengths += ", ";
+    lengths += "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.f" + k + ", )";
+    sets += "multi.set_field_at::<str, str>(" + k + "usize, &*self.f" + k + ");";
   }
+  EXPECT_TOKENS(unsized.varule_validator(), R"(
+      let multi = tessera::ule::MultiFieldsULE::parse_byte_slice(last_field_bytes)?;
+      if multi.len() != )" + std::to_string(n) + R"(usize {
+          return Err(tessera::TesseraError::parse::<Self>());
+      }
+      unsafe { )" + checks + " }");
+  EXPECT_TOKENS(unsized.encode_len(), "tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[" + lengths + "])");
+  const Token out = make_ident("out");
+  EXPECT_TOKENS(unsized.encode_write(one(out)), "let lengths = [" + lengths +
+                                                    "]; let mut multi = tessera::ule::MultiFieldsULE::"
+                                                    "new_from_lengths_partially_initialized(&lengths, out);"
+                                                    "unsafe { " +
+                                                    sets + " }");
+}
+
+TEST_F(Unsized, EmptySetIsAnInternalError) {
+  std::optional<std::string> message = catch_abort(
+      [](void*) {
+        UnsizedFields unsized{Vec<UnsizedField>{}};
+        (void)unsized;
+      },
+      nullptr);
+  ASSERT_TRUE(message.has_value()) << "an empty set was accepted";
+  EXPECT_EQ(*message, "Must have at least one unsized field");
 }
 
 }  // namespace

@@ -1,31 +1,36 @@
-// Shared derive utilities: repr analysis, field descriptors, offset chains,
-// helper-attribute extraction and #[cfg] on members, with the spans their
-// errors point at.
-#include <algorithm>
-#include <optional>
+// Shared derive utilities: repr analysis, field descriptors,
+// offset chains, helper-attribute extraction and #[cfg] on members, with the
+// spans their errors point at.
 #include <string>
 #include <vector>
 
-#include "host/diagnostics.h"
-#include "host/quote.h"
-#include "src/utils/attrs.h"
-#include "src/utils/cfg.h"
-#include "src/utils/field_info.h"
-#include "src/utils/offsets.h"
-#include "src/utils/repr.h"
-#include "tests/cpp/spanned_item.h"
+#include "macros/utils/attrs.h"
+#include "macros/utils/cfg.h"
+#include "macros/utils/field_info.h"
+#include "macros/utils/offsets.h"
+#include "macros/utils/repr.h"
+#include "syntax/diagnostics.h"
+#include "syntax/quote.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera {
 namespace {
 
+using ::tessera::testing::arena_str;
 using ::tessera::testing::parse_item_ok;
 using ::tessera::testing::SameSpan;
-using ::tessera::testing::SpannedItem;
+using ::tessera::testing::SpannedInput;
+using ::tessera::testing::str;
+
+using ReprInfoTest = ::tessera::testing::ArenaTest;
+using FieldInfoTest = ::tessera::testing::ArenaTest;
+using PerFieldOffsets = ::tessera::testing::ArenaTest;
+using HelperAttributes = ::tessera::testing::ArenaTest;
+using MemberCfg = ::tessera::testing::ArenaTest;
 
 // ---- ReprInfo ----
 
-TEST(ReprInfo, ComputesFlagsFromReprAttributes) {
+TEST_F(ReprInfoTest, ComputesFlagsFromReprAttributes) {
   struct Case {
     const char* attrs;
     bool c, transparent, u8, packed, accepted;
@@ -62,17 +67,30 @@ TEST(ReprInfo, ComputesFlagsFromReprAttributes) {
   }
 }
 
-TEST(ReprInfo, IdentListParseRejectsNonLists) {
+TEST_F(ReprInfoTest, IdentListParseRejectsNonLists) {
   const Item item = parse_item_ok("#[a] #[a = b] #[a(x, 1)] #[a(_)] #[a(self)] #[a[x, y,]] struct Foo;");
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(IdentListAttribute::parse(item.attrs[i]).ok()) << i;
-  Result<IdentListAttribute> list = IdentListAttribute::parse(item.attrs[5]);
-  ASSERT_TRUE(list.ok());
-  ASSERT_EQ(list->idents.size(), 2u);
-  EXPECT_EQ(list->idents[0].text, "x");
-  EXPECT_EQ(list->idents[1].text, "y");
+  ASSERT_EQ(item.attrs.size(), 6u);
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    IdentListAttribute list;
+    EXPECT_NE(IdentListAttribute::parse(item.attrs[i], list), nullptr) << i;
+  }
+  IdentListAttribute list;
+  ASSERT_EQ(IdentListAttribute::parse(item.attrs[5], list), nullptr);
+  ASSERT_EQ(list.idents.size(), 2u);
+  EXPECT_EQ(str(list.idents[0].text), "x");
+  EXPECT_EQ(str(list.idents[1].text), "y");
 }
 
-TEST(ReprInfo, ReprAndSemiForGeneratedStructs) {
+TEST_F(ReprInfoTest, NotInParenthesesMessage) {
+  const SpannedInput spanned("#[a = b] struct Foo;");
+  IdentListAttribute list;
+  const Error* error = IdentListAttribute::parse(spanned.item.attrs[0], list);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(str(error->message), "expected attribute arguments in parentheses");
+  EXPECT_TRUE(SameSpan(error->span, spanned.span_of("#[a = b]")));
+}
+
+TEST_F(ReprInfoTest, ReprAndSemiForGeneratedStructs) {
   struct Case {
     const char* item;
     const char* repr;
@@ -95,7 +113,7 @@ TEST(ReprInfo, ReprAndSemiForGeneratedStructs) {
 
 // ---- FieldInfo ----
 
-TEST(FieldInfo, NamedAndTupleRoles) {
+TEST_F(FieldInfoTest, NamedAndTupleRoles) {
   struct Expected {
     const char* accessor;
     const char* setter;
@@ -109,102 +127,111 @@ TEST(FieldInfo, NamedAndTupleRoles) {
   const Case cases[] = {
       {"struct Foo { a: u8, pub b: char }",
        {{"a", "a :", "a", "the unsized `a` field"}, {"b", "b :", "b", "the unsized `b` field"}}},
+      {"struct Foo { r#type: u8 }", {{"r#type", "r#type :", "r#type", "the unsized `r#type` field"}}},
       {"struct Foo(u8, pub char);",
        {{"0", "", "field_0", "tuple struct field #0"}, {"1", "", "field_1", "tuple struct field #1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     const Item item = parse_item_ok(c.item);
-    const std::vector<FieldInfo> infos = FieldInfo::make_list(item.fields.fields);
+    const Vec<FieldInfo> infos = FieldInfo::make_list(item.fields.fields);
     ASSERT_EQ(infos.size(), c.fields.size());
-    for (std::size_t i = 0; i < infos.size(); ++i) {
+    for (std::uint32_t i = 0; i < infos.size(); ++i) {
       EXPECT_EQ(infos[i].index, i);
       EXPECT_EQ(infos[i].field, &item.fields.fields[i]);
       EXPECT_TOKENS(infos[i].accessor, c.fields[i].accessor);
       EXPECT_TOKENS(infos[i].setter(), c.fields[i].setter);
       EXPECT_TOKENS(infos[i].getter(), c.fields[i].getter);
-      EXPECT_EQ(infos[i].getter_doc_name(), c.fields[i].doc_name);
+      EXPECT_EQ(str(infos[i].getter_doc_name()), c.fields[i].doc_name);
     }
   }
 }
 
-TEST(FieldInfo, SpansOfAccessorsAndGetters) {
-  const SpannedItem named("struct Foo { #[doc = \"x\"] a: u8 }");
+TEST_F(FieldInfoTest, SpansOfAccessorsAndGetters) {
+  const SpannedInput named("struct Foo { #[doc = \"x\"] a: u8 }");
   const FieldInfo a = FieldInfo::new_for_field(named.item.fields.fields[0], 0);
   EXPECT_EQ(a.accessor[0].span, named.span_of("a:").first);
   EXPECT_EQ(a.getter()[0].span, named.span_of("a:").first);
 
-  const SpannedItem tuple("struct Foo(u8, pub char);");
+  const SpannedInput tuple("struct Foo(u8, pub char);");
   const FieldInfo second = FieldInfo::new_for_field(tuple.item.fields.fields[1], 1);
   EXPECT_EQ(second.accessor[0].span, kCallSite);
   EXPECT_EQ(second.getter()[0].span, tuple.span_of("pub char").first);
 }
 
-TEST(FieldInfo, MakeListOverAPrefix) {
+TEST_F(FieldInfoTest, MakeListOverAPrefix) {
   const Item item = parse_item_ok("struct Foo { a: u8, b: u16, c: str }");
-  const std::vector<Field>& fields = item.fields.fields;
-  const std::vector<FieldInfo> infos = FieldInfo::make_list(fields.data(), fields.data() + 2);
+  const Vec<Field>& fields = item.fields.fields;
+  const Vec<FieldInfo> infos = FieldInfo::make_list(fields.begin(), fields.begin() + 2);
   ASSERT_EQ(infos.size(), 2u);
   EXPECT_EQ(infos[0].index, 0u);
   EXPECT_EQ(infos[1].index, 1u);
   EXPECT_EQ(infos[1].field, &fields[1]);
 }
 
-TEST(FieldInfo, SuffixedIdent) {
+TEST_F(FieldInfoTest, SuffixedIdent) {
   const Ident id = suffixed_ident("SIZE", 10, 7);
-  EXPECT_EQ(id.text, "SIZE_10");
+  EXPECT_EQ(str(id.text), "SIZE_10");
   EXPECT_EQ(id.span, 7u);
   EXPECT_FALSE(id.raw);
+  EXPECT_EQ(str(suffixed_ident("field", 0, kCallSite).text), "field_0");
 }
 
-TEST(FieldInfo, WrapFieldInits) {
+void wrap_unit(void* context) {
+  const Fields& unit = *static_cast<const Fields*>(context);
+  Vec<Tokens> one;
+  one.push(Tokens());
+  (void)wrap_field_inits(one, unit);
+}
+
+TEST_F(FieldInfoTest, WrapFieldInits) {
   const Item named = parse_item_ok("struct Foo { a: u8, b: u8 }");
   const Item tuple = parse_item_ok("struct Foo(u8, u8);");
-  const std::vector<TokenStream> two = {{make_ident("x")}, {make_ident("y")}};
-  const std::vector<TokenStream> one = {{make_ident("x")}};
+  const Tokens x = testing::lex_ok("x");
+  const Tokens y = testing::lex_ok("y");
+  Vec<Tokens> two;
+  two.push(x);
+  two.push(y);
+  Vec<Tokens> one;
+  one.push(x);
   EXPECT_TOKENS(wrap_field_inits(two, named.fields), "{ x, y }");
   EXPECT_TOKENS(wrap_field_inits(two, tuple.fields), "( x, y )");
   EXPECT_TOKENS(wrap_field_inits(one, named.fields), "{ x }");
   EXPECT_TOKENS(wrap_field_inits(one, tuple.fields), "( x )");
 
-  const Item unit = parse_item_ok("struct Foo;");
-  try {
-    (void)wrap_field_inits(one, unit.fields);
-    ADD_FAILURE() << "a unit field set must abort";
-  } catch (const InternalError& e) {
-    EXPECT_STREQ(e.what(),
-                 "internal error: entered unreachable code: #[make_(var)ule] should have already checked that there "
-                 "are fields");
-  }
+  Item unit = parse_item_ok("struct Foo;");
+  EXPECT_EQ(testing::catch_abort(wrap_unit, &unit.fields),
+            "internal error: entered unreachable code: #[make_(var)ule] should have already checked that there "
+            "are fields");
 }
 
 // ---- generate_per_field_offsets ----
 
 struct CallbackCall {
-  std::size_t index;
+  std::uint32_t index;
   std::string prev, size;
 };
 
-// Records the callback's arguments and emits a marker naming the field.
-PerFieldCode recording(std::vector<CallbackCall>& calls) {
-  return [&calls](const FieldInfo& field, const Ident& prev, const Ident& size) {
-    calls.push_back({field.index, prev.text, size.text});
-    return TokenStream{make_ident("at_" + std::to_string(field.index))};
-  };
+// Records the callback's arguments (in the std::vector `context`) and emits
+// a marker naming the field.
+Tokens recording(const void* context, const FieldInfo& field, const Ident& prev, const Ident& size) {
+  auto& calls = *static_cast<std::vector<CallbackCall>*>(const_cast<void*>(context));
+  calls.push_back({field.index, str(prev.text), str(size.text)});
+  return testing::lex_ok("at_" + std::to_string(field.index));
 }
 
-TEST(PerFieldOffsets, EmptyList) {
+TEST_F(PerFieldOffsets, EmptyList) {
   std::vector<CallbackCall> calls;
-  auto [code, end] = generate_per_field_offsets({}, false, recording(calls));
-  EXPECT_TOKENS(code, "const ZERO: usize = 0;");
-  EXPECT_EQ(end.text, "ZERO");
-  EXPECT_EQ(end.span, kCallSite);
+  const FieldOffsets out = generate_per_field_offsets(Vec<FieldInfo>(), false, recording, &calls);
+  EXPECT_TOKENS(out.code, "const ZERO: usize = 0;");
+  EXPECT_EQ(str(out.end.text), "ZERO");
+  EXPECT_EQ(out.end.span, kCallSite);
   EXPECT_TRUE(calls.empty());
 }
 
-TEST(PerFieldOffsets, TwoFieldsWithBothFlagValues) {
-  const SpannedItem spanned("struct Foo { a: A, #[doc = \"b\"] b: B }");
-  const std::vector<FieldInfo> fields = FieldInfo::make_list(spanned.item.fields.fields);
+TEST_F(PerFieldOffsets, TwoFieldsWithBothFlagValues) {
+  const SpannedInput spanned("struct Foo { a: A, #[doc = \"b\"] b: B }");
+  const Vec<FieldInfo> fields = FieldInfo::make_list(spanned.item.fields.fields);
   struct Case {
     bool asule;
     const char* expected;
@@ -226,9 +253,9 @@ TEST(PerFieldOffsets, TwoFieldsWithBothFlagValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asule);
     std::vector<CallbackCall> calls;
-    auto [code, end] = generate_per_field_offsets(fields, c.asule, recording(calls));
-    EXPECT_TOKENS(code, c.expected);
-    EXPECT_EQ(end.text, "OFFSET_1");
+    const FieldOffsets out = generate_per_field_offsets(fields, c.asule, recording, &calls);
+    EXPECT_TOKENS(out.code, c.expected);
+    EXPECT_EQ(str(out.end.text), "OFFSET_1");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].index, 0u);
     EXPECT_EQ(calls[0].prev, "ZERO");
@@ -239,71 +266,85 @@ TEST(PerFieldOffsets, TwoFieldsWithBothFlagValues) {
   }
 }
 
-TEST(PerFieldOffsets, NamesFollowListPositionsAndFieldSpans) {
+TEST_F(PerFieldOffsets, NamesFollowListPositionsAndFieldSpans) {
   // Sized fields around an unsized one: descriptors keep their struct
   // indices (0 and 2), the constants are numbered by list position.
-  const SpannedItem spanned("struct Foo { a: A, s: str, #[doc = \"b\"] b: B }");
-  const std::vector<Field>& all = spanned.item.fields.fields;
-  const std::vector<FieldInfo> fields = {FieldInfo::new_for_field(all[0], 0), FieldInfo::new_for_field(all[2], 2)};
+  const SpannedInput spanned("struct Foo { a: A, s: str, #[doc = \"b\"] b: B }");
+  const Vec<Field>& all = spanned.item.fields.fields;
+  Vec<FieldInfo> fields;
+  fields.push(FieldInfo::new_for_field(all[0], 0));
+  fields.push(FieldInfo::new_for_field(all[2], 2));
   std::vector<CallbackCall> calls;
-  auto [code, end] = generate_per_field_offsets(fields, false, recording(calls));
-  EXPECT_TOKENS(code, R"(
+  const FieldOffsets out = generate_per_field_offsets(fields, false, recording, &calls);
+  EXPECT_TOKENS(out.code, R"(
       const ZERO: usize = 0;
       ; const SIZE_0: usize = ::core::mem::size_of::<A>(); const OFFSET_0: usize = ZERO + SIZE_0; at_0 ;
       ; const SIZE_1: usize = ::core::mem::size_of::<B>(); const OFFSET_1: usize = OFFSET_0 + SIZE_1; at_2 ;
   )");
-  EXPECT_EQ(end.text, "OFFSET_1");
+  EXPECT_EQ(str(out.end.text), "OFFSET_1");
   // The second field's constants carry the first span of its declaration.
   const SpanId b_span = spanned.span_of("#[doc = \"b\"] b: B").first;
   for (const char* name : {"SIZE_1", "OFFSET_1"}) {
-    auto it = std::find_if(code.begin(), code.end(), [&](const TokenTree& t) { return t.is_ident(name); });
-    ASSERT_NE(it, code.end()) << name;
-    EXPECT_EQ(it->span, b_span) << name;
+    const Token* found = nullptr;
+    for (const Token& t : out.code)
+      if (!found && t.is_ident(Str::of(name))) found = &t;
+    ASSERT_NE(found, nullptr) << name;
+    EXPECT_EQ(found->span, b_span) << name;
   }
-  EXPECT_EQ(end.span, b_span);
-  EXPECT_EQ(code[0].span, kCallSite);
+  EXPECT_EQ(out.end.span, b_span);
+  EXPECT_EQ(out.code[0].span, kCallSite);
 }
 
 // ---- helper attributes ----
 
-std::vector<std::string> printed(const std::vector<Attribute>& attrs) {
+std::vector<std::string> printed(const Vec<Attribute>& attrs) {
   std::vector<std::string> out;
-  for (const Attribute& a : attrs) out.push_back(to_string(a.tokens));
+  for (const Attribute& a : attrs) out.push_back(str(to_string(a.tokens)));
   return out;
 }
 
-TEST(HelperAttributes, ExtractsOnlyTwoSegmentTesseraPaths) {
+std::vector<std::string> texts(const Vec<Ident>& idents) {
+  std::vector<std::string> out;
+  for (const Ident& i : idents) out.push_back(str(i.text));
+  return out;
+}
+
+TEST_F(HelperAttributes, ExtractsOnlyTwoSegmentTesseraPaths) {
   Item item = parse_item_ok(
       "#[tessera::derive(Debug)] #[doc = \"x\"] #[::tessera::skip_derive(Ord)] #[tessera::ule::Foo] "
       "#[tessera] #[derive(Clone)] #[tessera::other] struct Foo;");
-  const std::vector<Attribute> taken = extract_tessera_attributes(item.attrs);
+  const Item before = item;
+  const Vec<Attribute> taken = extract_tessera_attributes(item.attrs);
   EXPECT_EQ(printed(taken), (std::vector<std::string>{"# [tessera :: derive (Debug)]",
                                                       "# [:: tessera :: skip_derive (Ord)]", "# [tessera :: other]"}));
   EXPECT_EQ(printed(item.attrs), (std::vector<std::string>{"# [doc = \"x\"]", "# [tessera :: ule :: Foo]",
                                                            "# [tessera]", "# [derive (Clone)]"}));
+  // A copy of the item taken before keeps every attribute.
+  EXPECT_EQ(before.attrs.size(), 7u);
+  EXPECT_EQ(printed(before.attrs)[0], "# [tessera :: derive (Debug)]");
 }
 
-TEST(HelperAttributes, ParentheticalListsGatherInOrderAndLastMalformedWins) {
-  SpannedItem spanned("#[tessera::derive(A, B)] #[tessera::skip_derive(C)] #[tessera::derive(D,)] struct Foo;");
-  std::vector<Attribute> helpers = extract_tessera_attributes(spanned.item.attrs);
-  Result<std::vector<Ident>> idents = extract_parenthetical_tessera_attrs(helpers, "derive");
-  ASSERT_TRUE(idents.ok());
-  std::vector<std::string> texts;
-  for (const Ident& i : *idents) texts.push_back(i.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"A", "B", "D"}));
+TEST_F(HelperAttributes, ParentheticalListsGatherInOrderAndLastMalformedWins) {
+  SpannedInput spanned("#[tessera::derive(A, B)] #[tessera::skip_derive(C)] #[tessera::derive(D,)] struct Foo;");
+  Vec<Attribute> helpers = extract_tessera_attributes(spanned.item.attrs);
+  Vec<Ident> idents;
+  ASSERT_EQ(extract_parenthetical_tessera_attrs(helpers, "derive", idents), nullptr);
+  EXPECT_EQ(texts(idents), (std::vector<std::string>{"A", "B", "D"}));
   EXPECT_EQ(printed(helpers), (std::vector<std::string>{"# [tessera :: skip_derive (C)]"}));
 
-  SpannedItem bad("#[tessera::derive] #[tessera::derive(Ok)] #[tessera::derive = \"x\"] #[tessera::other] struct Foo;");
+  SpannedInput bad(
+      "#[tessera::derive] #[tessera::derive(Ok)] #[tessera::derive = \"x\"] #[tessera::other] struct Foo;");
   helpers = extract_tessera_attributes(bad.item.attrs);
-  Result<std::vector<Ident>> error = extract_parenthetical_tessera_attrs(helpers, "derive");
-  ASSERT_FALSE(error.ok());
-  EXPECT_EQ(error.error().message, "#[tessera::derive(..)] takes in a comma separated list of identifiers");
-  EXPECT_TRUE(SameSpan(error.error().span, bad.span_of("#[tessera::derive = \"x\"]")));
+  Vec<Ident> ignored;
+  const Error* error = extract_parenthetical_tessera_attrs(helpers, "derive", ignored);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(str(error->message), "#[tessera::derive(..)] takes in a comma separated list of identifiers");
+  EXPECT_TRUE(SameSpan(error->span, bad.span_of("#[tessera::derive = \"x\"]")));
   // Every matching attribute is removed even when one is malformed.
   EXPECT_EQ(printed(helpers), (std::vector<std::string>{"# [tessera :: other]"}));
 }
 
-TEST(HelperAttributes, ItemFlags) {
+TEST_F(HelperAttributes, ItemFlags) {
   struct Case {
     const char* attrs;
     bool is_var;
@@ -321,30 +362,33 @@ TEST(HelperAttributes, ItemFlags) {
       {"#[tessera::derive(Serialize)] #[tessera::derive(Deserialize, Debug,)]",
        true,
        {.serialize = true, .deserialize = true, .debug = true}},
+      {"#[tessera::derive(r#Hash)]", false, {.hash = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
     Item item = parse_item_ok(std::string(c.attrs) + " struct Foo;");
-    Result<TesseraAttrs> flags = extract_attributes_common(item.attrs, item.span, c.is_var);
-    ASSERT_TRUE(flags.ok()) << flags.error().message;
-    EXPECT_EQ(flags->skip_kv, c.flags.skip_kv);
-    EXPECT_EQ(flags->skip_ord, c.flags.skip_ord);
-    EXPECT_EQ(flags->serialize, c.flags.serialize);
-    EXPECT_EQ(flags->deserialize, c.flags.deserialize);
-    EXPECT_EQ(flags->debug, c.flags.debug);
-    EXPECT_EQ(flags->hash, c.flags.hash);
+    TesseraAttrs flags;
+    const Error* error = extract_attributes_common(item.attrs, item.span, c.is_var, flags);
+    ASSERT_EQ(error, nullptr) << str(error->message);
+    EXPECT_EQ(flags.skip_kv, c.flags.skip_kv);
+    EXPECT_EQ(flags.skip_ord, c.flags.skip_ord);
+    EXPECT_EQ(flags.serialize, c.flags.serialize);
+    EXPECT_EQ(flags.deserialize, c.flags.deserialize);
+    EXPECT_EQ(flags.debug, c.flags.debug);
+    EXPECT_EQ(flags.hash, c.flags.hash);
   }
 }
 
-TEST(HelperAttributes, ItemAttributesLeftInPlace) {
+TEST_F(HelperAttributes, ItemAttributesLeftInPlace) {
   Item item = parse_item_ok(
       "#[tessera::derive(Debug)] #[doc = \"a\"] #[derive(Clone)] #[tessera::skip_derive(Ord)] #[repr(C)] "
       "struct Foo;");
-  ASSERT_TRUE(extract_attributes_common(item.attrs, item.span, false).ok());
+  TesseraAttrs flags;
+  ASSERT_EQ(extract_attributes_common(item.attrs, item.span, false, flags), nullptr);
   EXPECT_EQ(printed(item.attrs), (std::vector<std::string>{"# [doc = \"a\"]", "# [derive (Clone)]", "# [repr (C)]"}));
 }
 
-TEST(HelperAttributes, ItemErrorsWithSpansAndPrecedence) {
+TEST_F(HelperAttributes, ItemErrorsWithSpansAndPrecedence) {
   struct Case {
     const char* attrs;
     bool is_var;
@@ -362,6 +406,8 @@ TEST(HelperAttributes, ItemErrorsWithSpansAndPrecedence) {
        "#[tessera::skip_derive(..)] takes in a comma separated list of identifiers", "#[tessera::skip_derive(1)]"},
       {"#[tessera::derive(Clone)]", true,
        "Found unknown derive attribute for #[make_varule]: #[tessera::derive(Clone)]", "Clone"},
+      {"#[tessera::derive(r#Clone)]", false,
+       "Found unknown derive attribute for #[make_ule]: #[tessera::derive(r#Clone)]", "r#Clone"},
       {"#[tessera::skip_derive(Hash)]", false,
        "Found unknown derive attribute for #[make_ule]: #[tessera::skip_derive(Hash)]", "Hash"},
       {"#[tessera::derive(Serialize)]", false,
@@ -387,31 +433,32 @@ TEST(HelperAttributes, ItemErrorsWithSpansAndPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    SpannedItem spanned(std::string(c.attrs) + " struct Foo;");
-    Result<TesseraAttrs> flags = extract_attributes_common(spanned.item.attrs, spanned.item.span, c.is_var);
-    ASSERT_FALSE(flags.ok());
-    EXPECT_EQ(flags.error().message, c.message);
-    EXPECT_TRUE(SameSpan(flags.error().span, c.at ? spanned.span_of(c.at) : spanned.item.span));
+    SpannedInput spanned(std::string(c.attrs) + " struct Foo;");
+    TesseraAttrs flags;
+    const Error* error = extract_attributes_common(spanned.item.attrs, spanned.item.span, c.is_var, flags);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(str(error->message), c.message);
+    EXPECT_TRUE(SameSpan(error->span, c.at ? spanned.span_of(c.at) : spanned.item.span));
     // Helper attributes are gone whatever the outcome.
     EXPECT_TRUE(spanned.item.attrs.empty());
   }
 }
 
-TEST(HelperAttributes, FieldNames) {
+TEST_F(HelperAttributes, FieldNames) {
   Item item = parse_item_ok(
       "struct Foo { #[doc = \"x\"] #[tessera::varule(NameULE)] #[serde(borrow)] a: Cow<'a, str>, b: u8 }");
-  Result<std::optional<Ident>> named = extract_field_attributes(item.fields.fields[0].attrs);
-  ASSERT_TRUE(named.ok());
-  ASSERT_TRUE(named->has_value());
-  EXPECT_EQ((*named)->text, "NameULE");
+  Ident named;
+  ASSERT_EQ(extract_field_attributes(item.fields.fields[0].attrs, named), nullptr);
+  ASSERT_TRUE(named.present());
+  EXPECT_EQ(str(named.text), "NameULE");
   EXPECT_EQ(printed(item.fields.fields[0].attrs), (std::vector<std::string>{"# [doc = \"x\"]", "# [serde (borrow)]"}));
 
-  Result<std::optional<Ident>> none = extract_field_attributes(item.fields.fields[1].attrs);
-  ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none->has_value());
+  Ident none = named;  // overwritten: absent
+  ASSERT_EQ(extract_field_attributes(item.fields.fields[1].attrs, none), nullptr);
+  EXPECT_FALSE(none.present());
 }
 
-TEST(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
+TEST_F(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
   struct Case {
     const char* attrs;
     const char* message;
@@ -432,11 +479,12 @@ TEST(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    SpannedItem spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
-    Result<std::optional<Ident>> name = extract_field_attributes(spanned.item.fields.fields[0].attrs);
-    ASSERT_FALSE(name.ok());
-    EXPECT_EQ(name.error().message, c.message);
-    EXPECT_TRUE(SameSpan(name.error().span, spanned.span_of(c.at)));
+    SpannedInput spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
+    Ident name;
+    const Error* error = extract_field_attributes(spanned.item.fields.fields[0].attrs, name);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(str(error->message), c.message);
+    EXPECT_TRUE(SameSpan(error->span, spanned.span_of(c.at)));
   }
 }
 
@@ -445,7 +493,7 @@ TEST(HelperAttributes, FieldErrorsWithSpansAndPrecedence) {
 // Whether `find_member_cfg` refuses a field with these attributes, and at
 // which one: a #[cfg], or a #[cfg_attr] with cfg or cfg_attr anywhere after
 // its predicate. Predicates and string literals never count.
-TEST(MemberCfg, RefusesTheFirstAttributeThatCanRemoveTheMember) {
+TEST_F(MemberCfg, RefusesTheFirstAttributeThatCanRemoveTheMember) {
   struct Case {
     const char* attrs;
     const char* at;  // the refused attribute's text; nullptr: accepted
@@ -458,6 +506,7 @@ TEST(MemberCfg, RefusesTheFirstAttributeThatCanRemoveTheMember) {
       {"#[cfg_attr(p, a, b(cfg(q)))]", "#[cfg_attr(p, a, b(cfg(q)))]"},
       {"#[cfg_attr(all(x, y), doc = \"d\", cfg_attr(q, cfg(r)))]",
        "#[cfg_attr(all(x, y), doc = \"d\", cfg_attr(q, cfg(r)))]"},
+      {"#[cfg_attr(p, a(b(c(d(cfg)))))]", "#[cfg_attr(p, a(b(c(d(cfg)))))]"},
       {"#[doc = \"x\"] #[cfg(a)] #[cfg(b)]", "#[cfg(a)]"},
       {"#[cfg_attr(p, allow(dead_code))] #[cfg_attr(q, cfg(r))]", "#[cfg_attr(q, cfg(r))]"},
       {"#[cfg_attr(all(x, y), doc = \"cfg\")]", nullptr},
@@ -471,18 +520,18 @@ TEST(MemberCfg, RefusesTheFirstAttributeThatCanRemoveTheMember) {
       {"#[tessera::cfg_attr(p, cfg(q))]", nullptr},
       {"", nullptr},
   };
-  constexpr const char* kMessage = "no cfg on this member";
+  constexpr Str kMessage = "no cfg on this member";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attrs);
-    SpannedItem spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
+    SpannedInput spanned("struct Foo { " + std::string(c.attrs) + " a: u8 }");
     ASSERT_EQ(spanned.item.fields.fields.size(), 1u);
-    const std::optional<Error> error = find_member_cfg(spanned.item.fields.fields[0].attrs, kMessage);
+    const Error* error = find_member_cfg(spanned.item.fields.fields[0].attrs, kMessage);
     if (!c.at) {
-      EXPECT_FALSE(error.has_value()) << error->message;
+      EXPECT_EQ(error, nullptr) << str(error->message);
       continue;
     }
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->message, kMessage);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(str(error->message), "no cfg on this member");
     EXPECT_TRUE(SameSpan(error->span, spanned.span_of(c.at)));
   }
 }

@@ -1,20 +1,33 @@
-// derive(VarULE): the size constant and implementation token for token, the
-// custom tail validator's place, rejections with spans, raw struct names.
-#include "src/varule/varule.h"
+// derive(VarULE): the size constant and implementation token
+// for token, the custom tail validator's place, the multi-field tail,
+// rejections with spans, raw struct names.
+#include "macros/varule/varule.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "src/ule/ule.h"
-#include "tests/cpp/spanned_item.h"
+#include "macros/ule/ule.h"
 #include "tests/cpp/test_util.h"
 
 namespace tessera::varule {
 namespace {
 
-using ::tessera::testing::CompileErrorAt;
+using ::tessera::testing::lex_ok;
 using ::tessera::testing::parse_item_ok;
-using ::tessera::testing::SpannedItem;
+using ::tessera::testing::SpannedInput;
+using ::tessera::testing::str;
+
+using VarUleDerive = ::tessera::testing::ArenaTest;
+
+std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
+
+// Whether `output` is exactly one compile error with `message`, underlining `span`.
+::testing::AssertionResult CompileErrorAt(Tokens output, std::string_view message, SpanRange span) {
+  ::testing::AssertionResult is_error = testing::IsCompileError(output, message);
+  if (!is_error) return is_error;
+  return testing::SameSpan({output.front().span, output.back().span}, span);
+}
 
 // The expansion for a one-field struct `$N(str)`; `$C` is the size constant,
 // `$V` the tail check.
@@ -45,21 +58,21 @@ std::string one_field(const std::string& name, const std::string& size_const, co
   return text;
 }
 
-TEST(VarUleDerive, OneFieldStruct) {
+TEST_F(VarUleDerive, OneFieldStruct) {
   const Item item = parse_item_ok("#[repr(transparent)] struct Foo(str);");
-  EXPECT_TOKENS(derive_impl(item, std::nullopt), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE", kStrCheck));
+  EXPECT_TOKENS(derive_impl(item), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE", kStrCheck));
 }
 
-TEST(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
+TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
   const Item item = parse_item_ok("#[repr(transparent)] struct Foo(str);");
-  const TokenStream custom = testing::lex_ok("check_a(last_field_bytes)?; check_b(last_field_bytes)?;");
+  const Tokens custom = lex_ok("check_a(last_field_bytes)?; check_b(last_field_bytes)?;");
   EXPECT_TOKENS(derive_impl(item, custom), one_field("Foo", "__IMPL_VarULE_FOR_Foo_ULE_SIZE",
                                                      "let last_field_bytes = "
                                                      "tessera::__derive::validate_sized_prefix::<Self, ()>(bytes)?; "
                                                      "check_a(last_field_bytes)?; check_b(last_field_bytes)?; Ok(())"));
   // The fields of a MultiFieldsULE tail make the whole validation one call.
   EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, tail: MultiFieldsULE }"), custom,
-                            testing::lex_ok("&str, &[u8]")),
+                            lex_ok("&str, &[u8]")),
                 R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0 + ::core::mem::size_of::<u8>();
     #[automatically_derived]
@@ -78,21 +91,22 @@ TEST(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
   )");
 }
 
-TEST(VarUleDerive, RawStructNameGivesAPlainConstant) {
+TEST_F(VarUleDerive, RawStructNameGivesAPlainConstant) {
   for (const char* name : {"Foo", "type"}) {
     SCOPED_TRACE(name);
     const std::string raw = std::string("r#") + name;
     const Item item = parse_item_ok("#[repr(transparent)] struct " + raw + "(str);");
-    const TokenStream out = derive_impl(item, std::nullopt);
+    const Tokens out = derive_impl(item);
     EXPECT_TOKENS(out, one_field(raw, std::string("__IMPL_VarULE_FOR_") + name + "_ULE_SIZE", kStrCheck));
     ASSERT_GE(out.size(), 2u);
     EXPECT_FALSE(out[1].raw);
+    EXPECT_EQ(str(size_const_name(item.name).text), std::string("__IMPL_VarULE_FOR_") + name + "_ULE_SIZE");
   }
 }
 
-TEST(VarUleDerive, SizedPrefixAndSliceTail) {
+TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
-  EXPECT_TOKENS(derive_impl(item, std::nullopt), R"(
+  EXPECT_TOKENS(derive_impl(item), R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
         0 + ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
     #[automatically_derived]
@@ -111,36 +125,61 @@ TEST(VarUleDerive, SizedPrefixAndSliceTail) {
   )");
 }
 
-// Past the runtime's largest tuple the sized fields are validated one by one
-// after the length check, and the tail starts after the last one.
-TEST(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
-  std::string fields;
-  for (std::size_t i = 0; i <= ule::kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
-  const Item item = parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "tail: str }");
-  const std::string text = to_string(derive_impl(item, std::nullopt));
-  const std::string last = std::to_string(ule::kMaxSizedFields);
-  const std::vector<std::string> pieces = {
-      "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return Err(tessera::TesseraError::parse::<Self>()); } "
-      "const ZERO: usize = 0;",
-      "<u8 as tessera::ule::ULE>::validate_byte_slice(&bytes[ZERO .. ZERO + SIZE_0])?",
-      "let last_field_bytes = &bytes[OFFSET_" + last +
-          "..]; "
-          "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?; Ok(())"};
-  for (const std::string& piece : pieces) {
-    const std::string printed = to_string(testing::lex_ok(piece));
-    EXPECT_NE(text.find(printed), std::string::npos) << printed << "\n" << text;
+// The validators of `n` u8 fields over `bytes`, as ule::generate_ule_validators writes them.
+std::string u8_validators(std::uint32_t n) {
+  std::string text = "const ZERO: usize = 0;";
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i), prev = i == 0 ? "ZERO" : "OFFSET_" + std::to_string(i - 1);
+    text += " ; const SIZE_" + k + ": usize = ::core::mem::size_of::<u8>(); const OFFSET_" + k + ": usize = " + prev +
+            " + SIZE_" + k + "; #[allow(clippy::indexing_slicing)] <u8 as tessera::ule::ULE>::validate_byte_slice(" +
+            "&bytes[" + prev + " .. " + prev + " + SIZE_" + k + "])?; ;";
   }
-  EXPECT_EQ(text.find("validate_sized_prefix"), std::string::npos) << text;
+  return text;
 }
 
-TEST(VarUleDerive, TupleStructIsTreatedLikeANamedOne) {
+// Past the runtime's largest tuple the sized fields are validated one by one
+// after the length check, and the tail starts after the last one; the
+// custom validator (when given) replaces the tail's check there too, also
+// for a multi-field tail.
+TEST_F(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
+  const std::uint32_t n = ule::kMaxSizedFields + 1;
+  std::string fields, sizes = "0";
+  for (std::uint32_t i = 0; i < n; ++i) {
+    fields += "f" + std::to_string(i) + ": u8, ";
+    sizes += " + ::core::mem::size_of::<u8>()";
+  }
+  const Item item = parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "tail: str }");
+  struct Case {
+    const char* custom;
+    const char* multi;
+    const char* tail_check;
+  };
+  const Case cases[] = {
+      {"", "", "<str as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;"},
+      {"custom(last_field_bytes)?;", "", "custom(last_field_bytes)?;"},
+      {"custom(last_field_bytes)?;", "&str, &[u8]", "custom(last_field_bytes)?;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.custom) + " / " + c.multi);
+    const std::string body =
+        "if bytes.len() < __IMPL_VarULE_FOR_Wide_ULE_SIZE { return "
+        "Err(tessera::TesseraError::parse::<Self>()); } " +
+        u8_validators(n) + " #[allow(clippy::indexing_slicing)] let last_field_bytes = &bytes[OFFSET_" +
+        std::to_string(n - 1) + "..]; " + c.tail_check + " Ok(())";
+    std::string expected = one_field("Wide", "__IMPL_VarULE_FOR_Wide_ULE_SIZE", body);
+    expected.replace(expected.find("= 0;"), 4, "= " + sizes + ";");
+    EXPECT_TOKENS(derive_impl(item, lex_ok(c.custom), lex_ok(c.multi)), expected);
+  }
+}
+
+TEST_F(VarUleDerive, TupleStructIsTreatedLikeANamedOne) {
   const Item tuple = parse_item_ok("#[repr(C)] #[repr(packed)] struct Foo(u8, pub RawBytesULE<4>, [CharULE]);");
   const Item named = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
-  const TokenStream out = derive_impl(tuple, std::nullopt);
-  EXPECT_TRUE(tokens_equal(out, derive_impl(named, std::nullopt))) << to_string(out);
+  const Tokens out = derive_impl(tuple);
+  EXPECT_TRUE(tokens_equal(out, derive_impl(named))) << text_of(out);
 }
 
-TEST(VarUleDerive, RejectionsWithSpansAndPrecedence) {
+TEST_F(VarUleDerive, RejectionsWithSpansAndPrecedence) {
   const char* repr = "derive(VarULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type";
   const char* generics = "derive(VarULE) must be applied to a struct without any generics";
   const char* not_struct = "derive(VarULE) must be applied to a struct";
@@ -166,8 +205,8 @@ TEST(VarUleDerive, RejectionsWithSpansAndPrecedence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    const SpannedItem spanned(c.source);
-    const TokenStream custom = testing::lex_ok("custom()?;");
+    const SpannedInput spanned(c.source);
+    const Tokens custom = lex_ok("custom()?;");
     EXPECT_TRUE(CompileErrorAt(derive_impl(spanned.item, custom), c.message, spanned.span_of(c.at ? c.at : c.source)));
   }
 }

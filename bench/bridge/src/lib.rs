@@ -1,6 +1,6 @@
 //! The bridge limit of tessera-derive: the same four macros, the same walk
 //! over rustc's input and the same rebuilding of rustc tokens from the wire
-//! format as host/rustc/lib.rs, but the answer for each item is looked up by
+//! format as adapters/rustc/lib.rs, but the answer for each item is looked up by
 //! the item's name in a table of the core's answers embedded at build time.
 //! A crate expanded with this one costs rustc's proc-macro bridge plus the
 //! compilation of the very same generated code, without the C++ core.
@@ -136,7 +136,7 @@ fn expand(attr: TokenStream, item: TokenStream) -> TokenStream {
     }
 }
 
-// ---- from here on as in host/rustc/lib.rs, up to the `runs` mode below ----
+// ---- from here on as in adapters/rustc/lib.rs, up to the `runs` mode below ----
 
 const TAG_END: u8 = 0;
 const TAG_IDENT: u8 = 1;
