@@ -40,8 +40,9 @@ void* Arena::alloc_slow(std::size_t bytes, std::size_t align) {
   const std::size_t header = (sizeof(Block) + 15) & ~std::size_t{15};
   std::size_t size = header + bytes + align;
   if (size < kBlockSize) size = kBlockSize;
-  // Blocks come zeroed, so every allocation is zeroed without a memset.
-  auto* block = static_cast<Block*>(std::calloc(1, size));
+  // Not zeroed: what is allocated is constructed (make) or filled (make_raw)
+  // before it is read, and clearing whole blocks cost most of an expansion.
+  auto* block = static_cast<Block*>(std::malloc(size));
   if (block == nullptr) internal_abort("tessera-derive: out of memory while expanding the macro");
   block->prev = head_;
   block->size = size;

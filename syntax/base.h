@@ -60,7 +60,7 @@ struct Str {
 // A bump allocator: blocks from malloc, freed together by release().
 class Arena {
  public:
-  // `bytes` of zeroed memory aligned to `align` (a power of two, at most 16).
+  // `bytes` of uninitialised memory aligned to `align` (a power of two, at most 16).
   void* alloc(std::size_t bytes, std::size_t align = 8);
   // Frees every block; the arena can be used again afterwards.
   void release();
@@ -111,8 +111,8 @@ class PermanentScope {
   Arena* saved_;
 };
 
-// Room for `n` values of T in the current arena, zeroed but not constructed:
-// for arrays that are filled by copying.
+// Room for `n` values of T in the current arena, uninitialised: for arrays
+// that are filled by copying before they are read.
 template <class T>
 T* make_raw(std::size_t n) {
   static_assert(__is_trivially_copyable(T) && __has_trivial_destructor(T), "arena values have no destructor");

@@ -140,7 +140,7 @@ TEST(Arena, ScopesNestAndFreeWhatTheyAllocated) {
   EXPECT_EQ(&arena(), &outer_arena);
 }
 
-TEST(Arena, AllocationsAreZeroedAndDefaultConstructed) {
+TEST(Arena, ValuesAreDefaultConstructed) {
   ArenaScope scope;
   const Token* t = make<Token>(3);
   for (int i = 0; i < 3; ++i) {
@@ -148,8 +148,6 @@ TEST(Arena, AllocationsAreZeroedAndDefaultConstructed) {
     EXPECT_EQ(t[i].delimiter, Delimiter::None);  // not zero: constructed
     EXPECT_TRUE(t[i].text.empty());
   }
-  const char* raw = make_raw<char>(100);
-  for (int i = 0; i < 100; ++i) ASSERT_EQ(raw[i], 0);
   EXPECT_EQ(str(cat({"a", "", "bc", Str("def", 2)})), "abcde");
   EXPECT_TRUE(cat({"", ""}).empty());
 }
