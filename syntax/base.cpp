@@ -10,6 +10,27 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 thread_local Arena* current_arena = nullptr;
 thread_local AbortHandler* abort_handler = nullptr;
 
+// Standard blocks an ended expansion gave back, kept for the thread's next
+// one: rustc expands many items in a row between its own allocations, and a
+// block that is reused costs neither a malloc nor the page faults of memory
+// the allocator handed back to the system in between.
+constexpr int kCachedBlocks = 16;
+thread_local void* cached_blocks[kCachedBlocks];
+thread_local int cached_count = 0;
+
+void* take_block(std::size_t size) {
+  if (size == kBlockSize && cached_count > 0) return cached_blocks[--cached_count];
+  return std::malloc(size);
+}
+
+void give_back_block(void* block, std::size_t size) {
+  if (size == kBlockSize && cached_count < kCachedBlocks) {
+    cached_blocks[cached_count++] = block;
+    return;
+  }
+  std::free(block);
+}
+
 // Never freed: what is allocated outside an expansion (and compiled
 // templates) lives as long as the process.
 Arena& permanent_arena() {
@@ -42,7 +63,7 @@ void* Arena::alloc_slow(std::size_t bytes, std::size_t align) {
   if (size < kBlockSize) size = kBlockSize;
   // Not zeroed: what is allocated is constructed (make) or filled (make_raw)
   // before it is read, and clearing whole blocks cost most of an expansion.
-  auto* block = static_cast<Block*>(std::malloc(size));
+  auto* block = static_cast<Block*>(take_block(size));
   if (block == nullptr) internal_abort("tessera-derive: out of memory while expanding the macro");
   block->prev = head_;
   block->size = size;
@@ -62,7 +83,7 @@ void* Arena::alloc_slow(std::size_t bytes, std::size_t align) {
 void Arena::release() {
   while (head_ != nullptr) {
     Block* prev = head_->prev;
-    std::free(head_);
+    give_back_block(head_, head_->size);
     head_ = prev;
   }
   cur_ = end_ = nullptr;
