@@ -19,8 +19,8 @@
 //! call: -Og when cargo asks for opt-level 0 or 1 (the default for build
 //! dependencies), -O2 otherwise. Measured on the whole core: -Og compiles
 //! in 0.6 of the instructions of -O1 and 0.36 of -O2, and expands about 1.4
-//! times slower than either (still faster than the previous core at -O2);
-//! -O0 compiles only a quarter cheaper than -Og but runs twice as slow.
+//! times slower than either; -O0 compiles only a quarter cheaper than -Og
+//! but runs twice as slow.
 
 #[path = "build_jobs.rs"]
 mod jobs;
