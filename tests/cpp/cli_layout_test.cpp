@@ -29,30 +29,14 @@ class Format : public testing::ArenaTest {};
                                        << "\n  out: " << printed;
 }
 
-// The value of a JSON string member in one corpus line.
-std::string json_member(const std::string& line, const std::string& name) {
-  std::size_t at = line.find("\"" + name + "\": \"");
-  if (at == std::string::npos) return {};
-  std::string value;
-  for (std::size_t i = at + name.size() + 5; i < line.size() && line[i] != '"'; ++i) {
-    if (line[i] != '\\') {
-      value += line[i];
-      continue;
-    }
-    char e = line[++i];
-    value += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-  }
-  return value;
-}
-
 TEST_F(Layout, EveryCorpusItemRoundTrips) {
   TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
   std::size_t items = 0;
   for (std::string line; std::getline(corpus, line); ++items) {
     for (const char* member : {"text", "raw"}) {
-      std::string source = json_member(line, member);
-      ASSERT_FALSE(source.empty()) << line;
-      ASSERT_TRUE(RoundTrips(lex_ok(source))) << member << " of corpus line " << items + 1;
+      std::optional<std::string> source = ::tessera::testing::corpus_member(line, member);
+      ASSERT_TRUE(source) << line;
+      ASSERT_TRUE(RoundTrips(lex_ok(*source))) << member << " of corpus line " << items + 1;
     }
   }
   EXPECT_EQ(items, 2000u);

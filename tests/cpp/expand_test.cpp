@@ -137,22 +137,13 @@ TEST_F(ExpandFile, LeavesEveryOtherKindOfItemAsWritten) {
 
 TEST_F(ExpandFile, SplitsEveryCorpusItemAsOneItem) {
   TESSERA_OPEN_CORPUS_OR_SKIP(corpus);
-  // Each line is a JSON object; its "raw" member is the item as token text.
+  // Each line is a JSON object; its "raw" member is the item as lexed from its source.
   std::vector<Tokens> items;
   TokenBuf file;
   for (std::string line; std::getline(corpus, line);) {
-    std::size_t at = line.find("\"raw\": \"");
-    ASSERT_NE(at, std::string::npos);
-    std::string raw;
-    for (std::size_t i = at + 8; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] != '\\') {
-        raw += line[i];
-        continue;
-      }
-      char e = line[++i];
-      raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;  // the corpus uses no other JSON escapes
-    }
-    items.push_back(lex_ok(raw));
+    std::optional<std::string> raw = ::tessera::testing::corpus_member(line, "raw");
+    ASSERT_TRUE(raw) << line;
+    items.push_back(lex_ok(*raw));
     file.append(items.back());
   }
   std::vector<RawItem> split = split_items(file.view());

@@ -156,6 +156,8 @@ std::string named_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Foo`]"]
     #[allow(missing_docs)]
     pub struct FooULE { pub a: <u32 as tessera::ule::AsULE>::ULE, b: <u16 as tessera::ule::AsULE>::ULE }
+    // SAFETY: alignment 1 and no padding (the representation above); each
+    // field of each chunk is checked at its offset by its own validator.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for FooULE {
         #[inline]
@@ -189,6 +191,8 @@ std::string tuple_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Pair`]"]
     #[allow(missing_docs)]
     struct PairULE(<u8 as tessera::ule::AsULE>::ULE, <char as tessera::ule::AsULE>::ULE);
+    // SAFETY: alignment 1 and no padding (the representation above); each
+    // field of each chunk is checked at its offset by its own validator.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for PairULE {
         #[inline]
@@ -222,6 +226,8 @@ std::string one_field_struct(bool ord, bool hash) {
     #[doc = "[`ULE`](tessera::ule::ULE) type for [`Id`]"]
     #[allow(missing_docs)]
     pub(crate) struct IdULE(pub <u32 as tessera::ule::AsULE>::ULE);
+    // SAFETY: alignment 1 and no padding (the representation above); each
+    // field of each chunk is checked at its offset by its own validator.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for IdULE {
         #[inline]
@@ -288,6 +294,8 @@ std::string enum_output(bool ord, bool hash) {
     pub struct ColorULE(Color);
     )" + enum_traits("ColorULE", ord, hash) +
          R"(
+    // SAFETY: one byte, whose valid values are the discriminants; validation
+    // refuses every other byte.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for ColorULE {
         #[inline]
@@ -553,6 +561,8 @@ TEST_F(MakeUle, EnumFillingEveryByte) {
     struct ByteULE(Byte);
     )" + enum_traits("ByteULE", false, false) +
                          R"(
+    // SAFETY: one byte, whose valid values are the discriminants; validation
+    // refuses every other byte.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for ByteULE {
         #[inline]
@@ -764,18 +774,9 @@ TEST_F(MakeUle, EveryCorpusItemExpandsWithoutAbort) {
   std::size_t expanded = 0;
   for (std::string line; std::getline(corpus, line);) {
     ArenaScope per_item;
-    // The "raw" member is the item as token text; the corpus escapes only quotes, backslashes and control chars.
-    std::size_t at = line.find("\"raw\": \"");
-    ASSERT_NE(at, std::string::npos);
-    std::string raw;
-    for (std::size_t i = at + 8; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] != '\\') {
-        raw += line[i];
-        continue;
-      }
-      char e = line[++i];
-      raw += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-    }
+    std::optional<std::string> member = ::tessera::testing::corpus_member(line, "raw");
+    ASSERT_TRUE(member) << line;
+    const std::string& raw = *member;
     Item item;
     ASSERT_EQ(parse_item(lex_ok(raw), item), nullptr) << raw;
     const Tokens printed = to_tokens(item);

@@ -132,6 +132,8 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
     pub struct Foo<'a> { pub id: u32, pub name: Cow<'a, str> }
   )") + std::string(kRoadCompanion) +
                          R"(
+    // SAFETY: the length is the sized fields' ULE sizes plus the tail's,
+    // and the writes fill the companion's layout.
     #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         #[inline]
@@ -153,6 +155,7 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
             <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
         }
     }
+    // SAFETY: forwards every method to the impl above.
     #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo<'a> {
         #[inline]
@@ -179,6 +182,8 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
         }
     }
     const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+    // SAFETY: alignment 1 and no padding; validation checks the sized fields
+    // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
     unsafe impl tessera::ule::VarULE for FooULE {
         #[inline]
@@ -350,11 +355,13 @@ TEST_F(MakeVarule, TupleStructWithSeveralUnsizedFields) {
         #[doc = "Access the VarULE type behind tuple struct field #1"]
         #[inline]
         pub fn field_1<'a>(&'a self) -> &'a str {
+            // SAFETY: validation checks field #0 as this type.
             unsafe { self.1.get_field::<str>(0usize) }
         }
         #[doc = "Access the VarULE type behind tuple struct field #2"]
         #[inline]
         pub fn field_2<'a>(&'a self) -> &'a [u8] {
+            // SAFETY: validation checks field #1 as this type.
             unsafe { self.1.get_field::<[u8]>(1usize) }
         }
     }
@@ -403,6 +410,8 @@ TEST_F(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
   )");
   // Sized fields are written back to back in declaration order, the tail after the last of them.
   EXPECT_TOKENS(items[3], R"(
+    // SAFETY: the length is the sized fields' ULE sizes plus the tail's,
+    // and the writes fill the companion's layout.
     #[automatically_derived]
     unsafe impl<'a> tessera::ule::EncodeAsVarULE<FooULE> for Foo<'a> {
         #[inline]

@@ -30,6 +30,98 @@ Item parse_item_ok(std::string_view source, SpanTable* spans) {
 
 namespace {
 
+// Appends the UTF-8 encoding of `cp`.
+void append_utf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::optional<unsigned> hex4(const std::string& s, std::size_t at) {
+  if (at + 4 > s.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char ch = s[i];
+    const int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                      : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                      : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                               : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+// The value of the JSON string member `key` of a one-line object.
+std::optional<std::string> json_string_member(const std::string& line, const std::string& key) {
+  std::size_t at = line.find("\"" + key + "\": \"");
+  if (at == std::string::npos) return std::nullopt;
+  std::string out;
+  for (std::size_t i = at + key.size() + 5; i < line.size(); ++i) {
+    char ch = line[i];
+    if (ch == '"') return out;
+    if (ch != '\\') {
+      out += ch;
+      continue;
+    }
+    if (++i >= line.size()) return std::nullopt;
+    switch (line[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'u': {
+        std::optional<unsigned> cp = hex4(line, i + 1);
+        if (!cp) return std::nullopt;
+        i += 4;
+        if (*cp >= 0xD800 && *cp < 0xDC00 && line.compare(i + 1, 2, "\\u") == 0) {
+          std::optional<unsigned> low = hex4(line, i + 3);
+          if (!low) return std::nullopt;
+          *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, *cp);
+        break;
+      }
+      default:
+        out += line[i];
+        break;  // `"`, `\`, `/`
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> corpus_member(const std::string& line, const char* key) {
+  return json_string_member(line, key);
+}
+
+namespace {
+
 std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
 
 // The first differing tree, descending into groups of the same delimiter.

@@ -47,6 +47,10 @@ std::string compile_error_message(Tokens output);
 // instead of ending the process. Only core code may run between the two.
 std::optional<std::string> catch_abort(void (*body)(void* context), void* context);
 
+// The JSON string member `key` of one line of the corpus (items-sample.jsonl),
+// unescaped; none when the line has no such member.
+std::optional<std::string> corpus_member(const std::string& line, const char* key);
+
 // An item lexed with a span table, so that spans can be checked against the text.
 struct SpannedInput {
   std::string text;

@@ -35,6 +35,8 @@ std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
 TEST_F(UleDerive, NamedStruct) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<2>, c: [CharULE; 3] }");
   EXPECT_TOKENS(derive_impl(item), R"(
+    // SAFETY: alignment 1 and no padding (the representation above); each
+    // field of each chunk is checked at its offset by its own validator.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for Foo {
         #[inline]
@@ -85,6 +87,8 @@ TEST_F(UleDerive, TupleStructValidatesLikeANamedOne) {
   EXPECT_TRUE(tokens_equal(out, derive_impl(named))) << text_of(out);
   // One field: a one-element tuple, not a parenthesised type.
   EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(transparent)] struct Id(u8);")), R"(
+    // SAFETY: alignment 1 and no padding (the representation above); each
+    // field of each chunk is checked at its offset by its own validator.
     #[automatically_derived]
     unsafe impl tessera::ule::ULE for Id {
         #[inline]
@@ -114,6 +118,8 @@ TEST_F(UleDerive, MoreFieldsThanOneCallTakesAreValidatedOneByOne) {
   for (std::uint32_t i = 0; i <= kMaxSizedFields; ++i) fields += "f" + std::to_string(i) + ": u8, ";
   const Tokens out = derive_impl(parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "}"));
   EXPECT_TOKENS(out, R"(
+      // SAFETY: alignment 1 and no padding (the representation above); each
+      // field of each chunk is checked at its offset by its own validator.
       #[automatically_derived]
       unsafe impl tessera::ule::ULE for Wide {
           #[inline]
@@ -138,8 +144,8 @@ TEST_F(UleDerive, MoreFieldsThanOneCallTakesAreValidatedOneByOne) {
 TEST_F(UleDerive, SpansOfGeneratedTokens) {
   const SpannedInput spanned("#[repr(transparent)] struct Id(pub u8);");
   const Tokens out = derive_impl(spanned.item);
-  // `# [automatically_derived] unsafe impl tessera :: ule :: ULE for Id {`:
-  // fixed tokens at the call site, the name copied with its own span.
+  // Tokens 0-13 are the fixed attribute and impl header up to `for`, at the
+  // call site; token 14 is the name, copied with its own span.
   ASSERT_GE(out.size(), 15u);
   EXPECT_EQ(out[0].span, kCallSite);
   EXPECT_TRUE(out[14].is_ident("Id"));

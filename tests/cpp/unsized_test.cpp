@@ -202,6 +202,7 @@ TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
       #[doc = "Access the VarULE type behind the unsized `name` field"]
       #[inline]
       pub fn name<'a>(&'a self) -> &'a str {
+          // SAFETY: validation checks field #0 as this type.
           unsafe {
               self.unsized_fields.get_field::<str>(0usize)
           }
@@ -209,6 +210,7 @@ TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
       #[doc = "Access the VarULE type behind the unsized `data` field"]
       #[inline]
       pub fn data<'a>(&'a self) -> &'a tessera::TesseraSlice<u16> {
+          // SAFETY: validation checks field #1 as this type.
           unsafe {
               self.unsized_fields.get_field::<tessera::TesseraSlice<u16>>(1usize)
           }
@@ -266,11 +268,13 @@ TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
       #[doc = "Access the VarULE type behind tuple struct field #1"]
       #[inline]
       pub fn field_1<'a>(&'a self) -> &'a str {
+          // SAFETY: validation checks field #0 as this type.
           unsafe { self.1.get_field::<str>(0usize) }
       }
       #[doc = "Access the VarULE type behind tuple struct field #2"]
       #[inline]
       pub fn field_2<'a>(&'a self) -> &'a [u8] {
+          // SAFETY: validation checks field #1 as this type.
           unsafe { self.1.get_field::<[u8]>(1usize) }
       }
   )");
@@ -336,12 +340,14 @@ TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
       if multi.len() != )" + std::to_string(n) + R"(usize {
           return Err(tessera::TesseraError::parse::<Self>());
       }
+      // SAFETY: validate_field only validates.
       unsafe { )" + checks + " }");
   EXPECT_TOKENS(unsized.encode_len(), "tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[" + lengths + "])");
   const Token out = make_ident("out");
   EXPECT_TOKENS(unsized.encode_write(one(out)), "let lengths = [" + lengths +
                                                     "]; let mut multi = tessera::ule::MultiFieldsULE::"
-                                                    "new_from_lengths_partially_initialized(&lengths, out);"
+                                                    "new_from_lengths_partially_initialized(&lengths, out);\n"
+                                                    "// SAFETY: each field is written with the length given for it.\n"
                                                     "unsafe { " +
                                                     sets + " }");
 }

@@ -33,6 +33,8 @@ std::string text_of(Tokens tokens) { return str(to_string(tokens)); }
 // `$V` the tail check.
 constexpr const char* kOneField = R"(
     const $C: usize = 0;
+    // SAFETY: alignment 1 and no padding; validation checks the sized fields
+    // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
     unsafe impl tessera::ule::VarULE for $N {
         #[inline]
@@ -75,6 +77,8 @@ TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
                             lex_ok("&str, &[u8]")),
                 R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0 + ::core::mem::size_of::<u8>();
+    // SAFETY: alignment 1 and no padding; validation checks the sized fields
+    // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
     unsafe impl tessera::ule::VarULE for Foo {
         #[inline]
@@ -109,6 +113,8 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
   EXPECT_TOKENS(derive_impl(item), R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
         0 + ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
+    // SAFETY: alignment 1 and no padding; validation checks the sized fields
+    // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
     unsafe impl tessera::ule::VarULE for Foo {
         #[inline]
