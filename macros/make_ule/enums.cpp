@@ -114,17 +114,13 @@ Tokens validate_byte_slice_fn(Bound bound) {
   return tpl.expand({{"bound", lit_u8(bound)}});
 }
 
-// `value` as the variant it is the discriminant of: a lookup in the variants
-// listed in discriminant order, so no byte is ever reinterpreted.
-Tokens new_from_u8_body(const Ident& name, const Vec<const Variant*>& order) {
-  static const Template path(R"(#name::#variant)");
-  Vec<Tokens> variants;
-  variants.reserve(order.size());
-  for (const Variant* variant : order) variants.push(path.expand({{"name", name}, {"variant", variant->name}}));
+// `value` as the variant it is the discriminant of: the byte read through
+// the companion, whose validation accepts exactly the discriminants.
+Tokens new_from_u8_body() {
   static const Template tpl(R"(
-    tessera::__derive::variant_at(&[#variants], value)
+    tessera::__derive::from_byte::<Self>(value)
   )");
-  return tpl.expand({{"variants", join(variants, ',')}});
+  return tpl.expand({});
 }
 
 // The companion compares, orders and hashes by the discriminant byte of the
@@ -146,14 +142,14 @@ Tokens companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
     impl core::cmp::PartialOrd for #ule_name {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(core::cmp::Ord::cmp(self, other))
+            tessera::__derive::partial_cmp_total(self, other)
         }
     }
     #[automatically_derived]
     impl core::cmp::Ord for #ule_name {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+            tessera::__derive::cmp_bytes(self, other)
         }
     }
   )");
@@ -234,7 +230,7 @@ Tokens make_ule_enum_impl(const Ident& name, const Ident& ule_name, const Item& 
                      {"ule_name", ule_name},
                      {"validate_byte_slice", validate_byte_slice_fn(bound)},
                      {"name", name},
-                     {"new_from_u8_body", new_from_u8_body(name, order)}});
+                     {"new_from_u8_body", new_from_u8_body()}});
 }
 
 }  // namespace tessera::make_ule

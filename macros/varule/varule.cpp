@@ -120,9 +120,8 @@ Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail
           }
           #[inline]
           fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-              let tail_bytes = tessera::__derive::tail_bytes(bytes, #size_const);
-              let tail = <#tail_ty as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-              ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+              let tail = tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const);
+              tessera::__derive::with_tail_len(bytes, tail as *mut [()]) as *mut Self
           }
       }
   )");

@@ -112,12 +112,22 @@ pub fn validate_below<S: ?Sized>(bytes: &[u8], bound: u8) -> Result<(), TesseraE
     }
 }
 
-/// `new_from_u8` of a `#[make_ule]` enum: the variant whose discriminant is
-/// `value`, from the variants in discriminant order (no byte is
-/// reinterpreted).
+/// `new_from_u8` of a `#[make_ule]` enum `T`: the value whose one-byte
+/// unaligned form is `value`, when the companion's validation accepts that
+/// byte (the discriminants), else `None`.
 #[inline]
-pub fn variant_at<T: Copy>(variants: &[T], value: u8) -> Option<T> {
-    variants.get(usize::from(value)).copied()
+pub fn from_byte<T: AsULE>(value: u8) -> Option<T> {
+    match T::ULE::parse_byte_slice(core::slice::from_ref(&value)) {
+        Ok([ule]) => Some(T::from_unaligned(*ule)),
+        _ => None,
+    }
+}
+
+/// `Ord::cmp` of two one-byte enum companions: their bytes compared, which
+/// is the order of their discriminants.
+#[inline]
+pub fn cmp_bytes<T: ULE>(a: &T, b: &T) -> Ordering {
+    T::as_byte_slice(core::slice::from_ref(a)).cmp(T::as_byte_slice(core::slice::from_ref(b)))
 }
 
 /// The first half of `VarULE::validate_byte_slice` of a struct `S` whose
@@ -153,6 +163,20 @@ pub fn tail_bytes(bytes: *mut [u8], offset: usize) -> *mut [u8] {
         (bytes as *mut u8).wrapping_add(offset),
         bytes.len().saturating_sub(offset),
     )
+}
+
+/// The tail of a struct, which starts `offset` bytes into `bytes`, as the
+/// tail type's `cast_byte_ptr` makes it (pointers only, as above).
+#[inline]
+pub fn tail_ptr<T: VarULE + ?Sized>(bytes: *mut [u8], offset: usize) -> *mut T {
+    T::cast_byte_ptr(tail_bytes(bytes, offset))
+}
+
+/// What `cast_byte_ptr` of a struct casts to `*mut Self`: the address and
+/// provenance of `bytes` with the metadata (the element count) of its tail.
+#[inline]
+pub fn with_tail_len(bytes: *mut [u8], tail: *mut [()]) -> *mut [()] {
+    core::ptr::slice_from_raw_parts_mut(bytes as *mut (), tail.len())
 }
 
 /// `encode_var_ule_len` of a companion: the sized fields' size plus the
@@ -323,6 +347,13 @@ pub trait CompanionOrd: Ord {}
 
 impl<T: Ord + ?Sized> CompanionOrd for T {}
 
+/// `PartialOrd::partial_cmp` of a companion whose order is total: `Some` of
+/// its `Ord::cmp`.
+#[inline]
+pub fn partial_cmp_total<T: Ord + ?Sized>(a: &T, b: &T) -> Option<Ordering> {
+    Some(a.cmp(b))
+}
+
 /// `Ord::cmp` of two companions by the user's values they convert back to.
 #[inline]
 pub fn cmp_as<T: AsULE + CompanionOrd>(a: T::ULE, b: T::ULE) -> Ordering {
@@ -344,3 +375,4 @@ pub fn cmp_borrowed<'a, T: TesseraFrom<'a, C> + CompanionOrd, C: ?Sized>(
 pub fn eq_bytes<T: VarULE + ?Sized>(a: &T, b: &T) -> bool {
     a.as_byte_slice() == b.as_byte_slice()
 }
+
