@@ -23,35 +23,50 @@ Tokens field_write(const void* /*context*/, const FieldInfo& field, const Ident&
       {{"prev_offset", prev_offset}, {"size", size}, {"accessor", field.accessor}, {"ty", field.field->ty}});
 }
 
-// Checks dst's length (debug builds), writes the sized fields at its front
-// and binds the rest to `out`.
-Tokens sized_prefix_write(const Vec<FieldInfo>& sized, const Ident& ule_name) {
-  if (sized.size() <= ule::kMaxSizedFields) {
-    static const Template value_tpl("tessera::ule::AsULE::to_unaligned(self.#accessor)");
-    Vec<Tokens> values;
-    for (const FieldInfo& field : sized) values.push(value_tpl.expand({{"accessor", field.accessor}}));
+// The sized fields' ULE values, as the elements of the tuple that
+// tessera::__derive's functions take; false past the arity of those tuples.
+bool sized_values(const Vec<FieldInfo>& sized, Tokens& out) {
+  if (sized.size() > ule::kMaxSizedFields) return false;
+  static const Template value_tpl("tessera::ule::AsULE::to_unaligned(self.#accessor)");
+  Vec<Tokens> values;
+  for (const FieldInfo& field : sized) values.push(value_tpl.expand({{"accessor", field.accessor}}));
+  out = tuple_elems(values);
+  return true;
+}
+
+// The body of encode_var_ule_write: one call of tessera::__derive when the
+// fields fit its tuples, else the sized fields one by one (dst's length
+// checked in debug builds) and the tail into the rest.
+Tokens write_body(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& ule_name) {
+  Tokens values;
+  if (sized_values(sized, values)) {
+    if (Tokens all = unsized.encode_all(ule_name, values); !all.empty()) return all;
     static const Template tpl(R"(
         let out = tessera::__derive::write_sized_prefix::<#ule_name, _, _>(self, dst, (#values));
+        #tail_write
     )");
-    return tpl.expand({{"ule_name", ule_name}, {"values", tuple_elems(values)}});
+    const Token out = make_ident("out");
+    return tpl.expand({{"ule_name", ule_name}, {"values", values}, {"tail_write", unsized.encode_write(one(out))}});
   }
-  // More sized fields than the runtime's tuples hold: field by field.
   FieldOffsets writes = generate_per_field_offsets(sized, true, field_write, nullptr);
   static const Template tpl(R"(
       tessera::__derive::debug_check_len::<#ule_name, Self>(self, dst);
       #field_writes
       #[allow(clippy::indexing_slicing)]
       let out = &mut dst[#tail_offset..];
+      #tail_write
   )");
-  return tpl.expand({{"ule_name", ule_name}, {"field_writes", writes.code}, {"tail_offset", writes.end}});
+  const Token out = make_ident("out");
+  return tpl.expand({{"ule_name", ule_name},
+                     {"field_writes", writes.code},
+                     {"tail_offset", writes.end},
+                     {"tail_write", unsized.encode_write(one(out))}});
 }
 
 }  // namespace
 
 Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
                         const Ident& ule_name, Tokens lt_params) {
-  Tokens sized_write = sized_prefix_write(sized, ule_name);
-
   // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
   // hands the callback one slice, written by it into a new box. The sized
   // fields' total is the constant beside the companion's VarULE impl, bounded
@@ -70,12 +85,11 @@ Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsize
           }
           #[inline]
           fn encode_var_ule_len(&self) -> usize {
-              tessera::__derive::encoded_len(#size_const, #tail_len)
+              #len_body
           }
           #[inline]
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-              #sized_write
-              #tail_write
+              #write_body
           }
       }
       // SAFETY: forwards every method to the impl above.
@@ -95,14 +109,11 @@ Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsize
           }
       }
   )");
-  const Token out = make_ident("out");
   return tpl.expand({{"lt_params", lt_params},
                      {"ule_name", ule_name},
                      {"name", name},
-                     {"size_const", varule::size_const_name(ule_name)},
-                     {"tail_len", unsized.encode_len()},
-                     {"sized_write", sized_write},
-                     {"tail_write", unsized.encode_write(one(out))}});
+                     {"len_body", unsized.encode_len(varule::size_const_name(ule_name))},
+                     {"write_body", write_body(sized, unsized, ule_name)}});
 }
 
 }  // namespace tessera::make_varule

@@ -89,10 +89,17 @@ class UnsizedFields {
   // them in tessera::__derive's functions (a tuple cannot hold unsized types);
   // empty for one field or past the arity those take.
   Tokens multi_tys() const;
-  Tokens encode_len() const;
+  // encode_var_ule_len: the sized fields' size `size_const` plus the tail's
+  // encoded length.
+  Tokens encode_len(const Ident& size_const) const;
+  // encode_var_ule_write when the sized fields' ULE values are the tuple
+  // elements `sized_values`: the prefix, then the tail; empty past the arity
+  // of the runtime's tuples of unsized fields.
+  Tokens encode_all(const Ident& ule_name, Tokens sized_values) const;
+  // Writes the tail into `dst`, after the sized fields were written.
   Tokens encode_write(Tokens dst) const;
   bool has_zf() const;
-  void push_zf_setters(Tokens lt, Vec<Tokens>& field_inits) const;
+  void push_zf_setters(Vec<Tokens>& field_inits) const;
   Tokens maybe_multi_getters() const;  // empty for one field
 
  private:

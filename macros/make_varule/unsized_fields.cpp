@@ -82,17 +82,42 @@ Vec<Tokens> UnsizedFields::length_exprs() const {
   return out;
 }
 
-Tokens UnsizedFields::encode_len() const {
+Tokens UnsizedFields::encode_len(const Ident& size_const) const {
   if (single()) {
-    const Token method = make_ident("encode_var_ule_len");
-    return fields_.front().encode_func(one(method), {});
+    const UnsizedField& f = fields_.front();
+    static const Template tpl("tessera::__derive::var_len::<#varule_ty, _>(#size_const, #value)");
+    return tpl.expand(
+        {{"varule_ty", f.kind.varule_ty()}, {"size_const", size_const}, {"value", f.encodeable_tokens().value}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
-    static const Template tpl("tessera::__derive::multi_len::<(#tys), _>((#values))");
-    return tpl.expand({{"tys", tys}, {"values", encodeable_values_tuple()}});
+    static const Template tpl("tessera::__derive::var_multi_len::<(#tys), _>(#size_const, (#values))");
+    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", encodeable_values_tuple()}});
   }
-  static const Template tpl("tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs])");
-  return tpl.expand({{"length_exprs", join(length_exprs(), ',')}});
+  static const Template tpl(R"(
+      tessera::__derive::encoded_len(#size_const, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs]))
+  )");
+  return tpl.expand({{"size_const", size_const}, {"length_exprs", join(length_exprs(), ',')}});
+}
+
+Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) const {
+  if (single()) {
+    const UnsizedField& f = fields_.front();
+    static const Template tpl(R"(
+        tessera::__derive::write_var::<#ule_name, #varule_ty, _, _, _>(self, dst, (#sized_values), #value)
+    )");
+    return tpl.expand({{"ule_name", ule_name},
+                       {"varule_ty", f.kind.varule_ty()},
+                       {"sized_values", sized_values},
+                       {"value", f.encodeable_tokens().value}});
+  }
+  if (Tokens tys = multi_tys(); !tys.empty()) {
+    static const Template tpl(R"(
+        tessera::__derive::write_var_multi::<#ule_name, (#tys), _, _, _>(self, dst, (#sized_values), (#values))
+    )");
+    return tpl.expand(
+        {{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", encodeable_values_tuple()}});
+  }
+  return {};
 }
 
 Tokens UnsizedFields::encode_write(Tokens dst) const {
@@ -134,30 +159,22 @@ bool UnsizedFields::has_zf() const {
   return true;
 }
 
-void UnsizedFields::push_zf_setters(Tokens lt, Vec<Tokens>& field_inits) const {
+void UnsizedFields::push_zf_setters(Vec<Tokens>& field_inits) const {
   if (single()) {
     // The companion holds the field itself.
     static const Template tpl(R"(
-        #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#accessor)
+        #setter tessera::__derive::borrow_field(&other.#accessor)
     )");
     const UnsizedField& f = fields_.front();
-    field_inits.push(tpl.expand({{"setter", f.field.setter()},
-                                 {"ty", f.field.field->ty},
-                                 {"lt", lt},
-                                 {"varule_ty", f.kind.varule_ty()},
-                                 {"accessor", f.field.accessor}}));
+    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"accessor", f.field.accessor}}));
     return;
   }
   // Each field is reached through the companion's getter for it.
   static const Template tpl(R"(
-      #setter <#ty as tessera::__tessera_internal_reexport::TesseraFrom<#lt, #varule_ty>>::tessera_from(&other.#getter())
+      #setter tessera::__derive::borrow_field(other.#getter())
   )");
   for (const UnsizedField& f : fields_) {
-    field_inits.push(tpl.expand({{"setter", f.field.setter()},
-                                 {"ty", f.field.field->ty},
-                                 {"lt", lt},
-                                 {"varule_ty", f.kind.varule_ty()},
-                                 {"getter", f.field.getter()}}));
+    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"getter", f.field.getter()}}));
   }
 }
 

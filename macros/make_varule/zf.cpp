@@ -22,7 +22,7 @@ Tokens make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, c
 
   Vec<Tokens> inits;
   for (const FieldInfo& field : sized) inits.push(sized_init(field));
-  unsized.push_zf_setters(lt, inits);
+  unsized.push_zf_setters(inits);
 
   static const Template tpl(R"(
       #[automatically_derived]

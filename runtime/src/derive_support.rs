@@ -213,6 +213,29 @@ where
     tail
 }
 
+/// `encode_var_ule_len` of a companion whose tail is one field, encoded
+/// from `tail` as a `T`: [`encoded_len`] of the sized fields' size and the
+/// tail's length.
+#[inline]
+pub fn var_len<T: VarULE + ?Sized, E: EncodeAsVarULE<T> + ?Sized>(sized: usize, tail: &E) -> usize {
+    encoded_len(sized, tail.encode_var_ule_len())
+}
+
+/// `encode_var_ule_write` of `value` as a companion `S` whose sized fields
+/// are `fields` and whose tail is one field, encoded from `tail` as a `T`:
+/// [`write_sized_prefix`], then the tail into the rest.
+#[inline]
+pub fn write_var<S, T, E, F, V>(value: &E, dst: &mut [u8], fields: F, tail: &V)
+where
+    S: VarULE + ?Sized,
+    T: VarULE + ?Sized,
+    E: EncodeAsVarULE<S> + ?Sized,
+    F: SizedFields,
+    V: EncodeAsVarULE<T> + ?Sized,
+{
+    tail.encode_var_ule_write(write_sized_prefix::<S, E, F>(value, dst, fields))
+}
+
 /// Debug builds' check of `encode_var_ule_write`'s contract: `dst` is as
 /// long as `value.encode_var_ule_len()`.
 #[inline]
@@ -321,18 +344,41 @@ pub fn validate_var_multi<S: ?Sized, F: SizedFields, U: UnsizedFields>(
     validate_multi::<S, U>(validate_sized_prefix::<S, F>(bytes)?)
 }
 
-/// The encoded length of the `MultiFieldsULE` of unsized fields `U` holding
-/// `values`.
-#[inline]
-pub fn multi_len<U, V: EncodeFields<U>>(values: V) -> usize {
-    values.encoded_len()
-}
-
 /// Writes the `MultiFieldsULE` of unsized fields `U` holding `values` into
 /// `dst`.
 #[inline]
 pub fn write_multi<U, V: EncodeFields<U>>(dst: &mut [u8], values: V) {
     values.write(dst)
+}
+
+/// `encode_var_ule_len` of a companion whose unsized fields `U` share one
+/// `MultiFieldsULE` tail, encoded from `values`: [`encoded_len`] of the
+/// sized fields' size and the tail's length.
+#[inline]
+pub fn var_multi_len<U, V: EncodeFields<U>>(sized: usize, values: V) -> usize {
+    encoded_len(sized, values.encoded_len())
+}
+
+/// `encode_var_ule_write` of `value` as a companion `S` whose sized fields
+/// are `fields` and whose unsized fields `U` share one `MultiFieldsULE`
+/// tail, encoded from `values`: [`write_sized_prefix`], then the tail into
+/// the rest.
+#[inline]
+pub fn write_var_multi<S, U, E, F, V>(value: &E, dst: &mut [u8], fields: F, values: V)
+where
+    S: VarULE + ?Sized,
+    E: EncodeAsVarULE<S> + ?Sized,
+    F: SizedFields,
+    V: EncodeFields<U>,
+{
+    values.write(write_sized_prefix::<S, E, F>(value, dst, fields))
+}
+
+/// A borrowed field of `TesseraFrom::tessera_from` of a `#[make_varule]`
+/// type: the field's declared type `T` borrowed from the companion's field.
+#[inline]
+pub fn borrow_field<'a, T: TesseraFrom<'a, C>, C: ?Sized>(field: &'a C) -> T {
+    T::tessera_from(field)
 }
 
 /// `Ord`, as the ordering of a companion needs it of the user's type: the
