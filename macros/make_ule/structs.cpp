@@ -82,7 +82,7 @@ Tokens ord_impls(const Ident& name, const Ident& ule_name) {
     impl core::cmp::PartialOrd for #ule_name {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            tessera::__derive::partial_cmp_total(self, other)
+            Some(self.cmp(other))
         }
     }
     #[automatically_derived]

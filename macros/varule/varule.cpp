@@ -23,12 +23,13 @@ const Error* check_item(const Item& input) {
   return nullptr;
 }
 
-// `0 + ::core::mem::size_of::<A>() + ...` over the sized fields.
+// `::core::mem::size_of::<A>() + ...` over the sized fields, `0` for none.
 Tokens sized_prefix_len(const Vec<FieldInfo>& sized) {
-  static const Template tpl(R"(+ ::core::mem::size_of::<#ty>())");
+  if (sized.empty()) return copy_one(lit_int(0));
+  static const Template first(R"(::core::mem::size_of::<#ty>())");
+  static const Template next(R"(+ ::core::mem::size_of::<#ty>())");
   TokenBuf sum;
-  sum.push(lit_int(0));
-  for (const FieldInfo& field : sized) tpl.expand_into(sum, {{"ty", field.field->ty}});
+  for (const FieldInfo& field : sized) (sum.empty() ? first : next).expand_into(sum, {{"ty", field.field->ty}});
   return sum.view();
 }
 
