@@ -64,6 +64,9 @@ struct UnsizedField {
   };
   // The encodeable type and the encodeable value of `self.<accessor>`.
   Encodeable encodeable_tokens() const;
+  // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
+  // writes the stored type's bytes (the runtime's functions infer it).
+  Tokens field_ref() const;
   // `<Enc as tessera::ule::EncodeAsVarULE<VarTy>>::method(value, args)`.
   Tokens encode_func(Tokens method, Tokens args) const;
   Str describe() const;  // for tests
@@ -106,7 +109,7 @@ class UnsizedFields {
   bool single() const { return fields_.len == 1; }
   bool named() const { return fields_.front().field.is_named(); }
   Vec<Tokens> length_exprs() const;
-  Tokens encodeable_values_tuple() const;
+  Tokens field_refs_tuple() const;
 
   Vec<UnsizedField> fields_;
 };

@@ -245,6 +245,11 @@ UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
   return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
+Tokens UnsizedField::field_ref() const {
+  static const Template tpl("&self.#accessor");
+  return tpl.expand({{"accessor", field.accessor}});
+}
+
 Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {
   static const Template tpl(R"(
       <#encodeable_ty as tessera::ule::EncodeAsVarULE<#varule_ty>>::#method(#encodeable_value, #args)

@@ -41,10 +41,11 @@ Tokens UnsizedFields::multi_tys() const {
   return tuple_elems(tys);
 }
 
-// `&*self.a, &self.b`: the values the fields are encoded from.
-Tokens UnsizedFields::encodeable_values_tuple() const {
+// `&self.a, &self.b`: the fields, for the runtime's calls that encode each
+// with its own type's EncodeAsVarULE.
+Tokens UnsizedFields::field_refs_tuple() const {
   Vec<Tokens> values;
-  for (const UnsizedField& f : fields_) values.push(f.encodeable_tokens().value);
+  for (const UnsizedField& f : fields_) values.push(f.field_ref());
   return tuple_elems(values);
 }
 
@@ -86,12 +87,11 @@ Tokens UnsizedFields::encode_len(const Ident& size_const) const {
   if (single()) {
     const UnsizedField& f = fields_.front();
     static const Template tpl("tessera::__derive::var_len::<#varule_ty, _>(#size_const, #value)");
-    return tpl.expand(
-        {{"varule_ty", f.kind.varule_ty()}, {"size_const", size_const}, {"value", f.encodeable_tokens().value}});
+    return tpl.expand({{"varule_ty", f.kind.varule_ty()}, {"size_const", size_const}, {"value", f.field_ref()}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::var_multi_len::<(#tys), _>(#size_const, (#values))");
-    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", encodeable_values_tuple()}});
+    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", field_refs_tuple()}});
   }
   static const Template tpl(R"(
       tessera::__derive::encoded_len(#size_const, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs]))
@@ -108,14 +108,14 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
     return tpl.expand({{"ule_name", ule_name},
                        {"varule_ty", f.kind.varule_ty()},
                        {"sized_values", sized_values},
-                       {"value", f.encodeable_tokens().value}});
+                       {"value", f.field_ref()}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl(R"(
         tessera::__derive::write_var_multi::<#ule_name, (#tys), _, _, _>(self, dst, (#sized_values), (#values))
     )");
     return tpl.expand(
-        {{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", encodeable_values_tuple()}});
+        {{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", field_refs_tuple()}});
   }
   return {};
 }
@@ -127,7 +127,7 @@ Tokens UnsizedFields::encode_write(Tokens dst) const {
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
-    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", encodeable_values_tuple()}});
+    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", field_refs_tuple()}});
   }
   static const Template set_tpl(R"(
       multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)

@@ -121,8 +121,8 @@ Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail
           }
           #[inline]
           fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-              let tail = tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const);
-              tessera::__derive::with_tail_len(bytes, tail as *mut [()]) as *mut Self
+              let tail = tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const) as *mut [()];
+              tessera::__derive::with_tail_len(bytes, tail) as *mut Self
           }
       }
   )");
