@@ -421,4 +421,3 @@ pub fn cmp_borrowed<'a, T: TesseraFrom<'a, C> + CompanionOrd, C: ?Sized>(
 pub fn eq_bytes<T: VarULE + ?Sized>(a: &T, b: &T) -> bool {
     a.as_byte_slice() == b.as_byte_slice()
 }
-

@@ -109,9 +109,9 @@ TEST_F(Format, TreatsOnlyRustfmtsNormalisationsAsTheSameProgram) {
 
 TEST_F(Format, UsesRustfmtWhenItKeepsTheProgramAndFallsBackOtherwise) {
   if (!run_rustfmt("fn main() {}\n")) GTEST_SKIP() << "rustfmt is not on PATH";
-  // Expansions with a final `return` in a block, long generic paths and
-  // empty statements, all of which rustfmt would rewrite unless told not to.
-  for (const char* name : {"make_ule_enum", "make_varule_multi"}) {
+  // Expansions with long generic paths and trailing commas left out, which
+  // rustfmt rewrites.
+  for (const char* name : {"make_ule_flags", "make_varule_multi"}) {
     std::ifstream in(std::string(TESSERA_EXPAND_DIR) + "/" + name + ".rs");
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Expansion expansion = expand_file(lex_ok(source));

@@ -257,14 +257,14 @@ constexpr const char* kEnumOrd = R"(
     impl core::cmp::PartialOrd for $U {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(core::cmp::Ord::cmp(self, other))
+            tessera::__derive::partial_cmp_total(self, other)
         }
     }
     #[automatically_derived]
     impl core::cmp::Ord for $U {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+            tessera::__derive::cmp_bytes(self, other)
         }
     }
 )";
@@ -320,7 +320,7 @@ std::string enum_output(bool ord, bool hash) {
         #[doc = r" returning `None` if not possible"]
         #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            tessera::__derive::variant_at(&[Color::Red, Color::Green, Color::Blue], value)
+            tessera::__derive::from_byte::<Self>(value)
         }
     }
   )";
@@ -551,9 +551,6 @@ TEST_F(MakeUle, EnumFillingEveryByte) {
   Input in(text + " }");
   const Item& item = in.item;
   Tokens out = make_ule_enum_impl(item.name, ident("ByteULE"), item, item.variants, flags(false, true, false, false));
-  // Declared from 255 down: `new_from_u8` lists them in discriminant order.
-  std::string by_discriminant;
-  for (int v = 0; v <= 255; ++v) by_discriminant += (v ? ", Byte::V" : "Byte::V") + std::to_string(v);
   EXPECT_TOKENS(out, R"(
     #[repr(transparent)]
     #[derive(Copy, Clone)]
@@ -587,8 +584,7 @@ TEST_F(MakeUle, EnumFillingEveryByte) {
         #[doc = r" returning `None` if not possible"]
         #[inline]
         pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-            tessera::__derive::variant_at(&[)" +
-                         by_discriminant + R"(], value)
+            tessera::__derive::from_byte::<Self>(value)
         }
     }
   )");

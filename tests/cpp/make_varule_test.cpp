@@ -142,17 +142,13 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
         }
         #[inline]
         fn encode_var_ule_len(&self) -> usize {
-            tessera::__derive::encoded_len(
-                __IMPL_VarULE_FOR_FooULE_ULE_SIZE,
-                <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )
-            )
+            tessera::__derive::var_len::<str, _>(__IMPL_VarULE_FOR_FooULE_ULE_SIZE, &self.name)
         }
         #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(
-                self, dst, (tessera::ule::AsULE::to_unaligned(self.id),)
-            );
-            <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
+            tessera::__derive::write_var::<FooULE, str, _, _, _>(
+                self, dst, (tessera::ule::AsULE::to_unaligned(self.id),), &self.name
+            )
         }
     }
     // SAFETY: forwards every method to the impl above.
@@ -177,11 +173,11 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
         fn tessera_from(other: &'a FooULE) -> Self {
             Self {
                 id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
-                name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.name)
+                name: tessera::__derive::borrow_field(&other.name)
             }
         }
     }
-    const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+    const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
@@ -192,16 +188,15 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_FooULE_ULE_SIZE);
-            let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+            let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_FooULE_ULE_SIZE) as *mut [()];
+            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
         }
     }
     #[automatically_derived]
     impl core::cmp::PartialOrd for FooULE {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            Some(core::cmp::Ord::cmp(self, other))
+            tessera::__derive::partial_cmp_total(self, other)
         }
     }
     #[automatically_derived]
@@ -320,7 +315,7 @@ TEST_F(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
   ASSERT_TRUE(HeadsAre(items, 2,
                        {"unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for Foo",
                         "unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo", "::core::compile_error!",
-                        "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = 0 + "
+                        "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = "
                         "::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()",
                         "unsafe impl tessera::ule::VarULE for FooULE", "impl core::cmp::PartialOrd for FooULE",
                         "impl core::cmp::Ord for FooULE", "impl core::cmp::PartialEq for FooULE",
@@ -373,8 +368,8 @@ TEST_F(MakeVarule, TupleStructWithSeveralUnsizedFields) {
         fn tessera_from(other: &'a FooULE) -> Self {
             Self(
                 <u32 as tessera::ule::AsULE>::from_unaligned(other.0),
-                <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.field_1()),
-                <Cow<'a, [u8]> as tessera::__tessera_internal_reexport::TesseraFrom<'a, [u8]>>::tessera_from(&other.field_2())
+                tessera::__derive::borrow_field(other.field_1()),
+                tessera::__derive::borrow_field(other.field_2())
             )
         }
     }
@@ -388,8 +383,9 @@ TEST_F(MakeVarule, TupleStructWithSeveralUnsizedFields) {
       << text_of(items[7]);
   // The sized field is written first, the fields' MultiFieldsULE into the rest.
   EXPECT_TRUE(contains_tokens(items[3], lex_ok(R"(
-    let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
-    tessera::__derive::write_multi::<(&str, &[u8]), _>(out, (&*self.1, &*self.2))
+    tessera::__derive::write_var_multi::<FooULE, (&str, &[u8]), _, _, _>(
+        self, dst, (tessera::ule::AsULE::to_unaligned(self.0),), (&self.1, &self.2)
+    )
   )")))
       << text_of(items[3]);
 }
@@ -420,30 +416,27 @@ TEST_F(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
         }
         #[inline]
         fn encode_var_ule_len(&self) -> usize {
-            tessera::__derive::encoded_len(
+            tessera::__derive::var_multi_len::<(&str, &tessera::TesseraSlice<u16>), _>(
                 __IMPL_VarULE_FOR_FooULE_ULE_SIZE,
-                tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
+                (&self.name, &self.data)
             )
         }
         #[inline]
         fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>(
+            tessera::__derive::write_var_multi::<FooULE, (&str, &tessera::TesseraSlice<u16>), _, _, _>(
                 self,
                 dst,
-                (tessera::ule::AsULE::to_unaligned(self.id), tessera::ule::AsULE::to_unaligned(self.count))
-            );
-            tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
+                (tessera::ule::AsULE::to_unaligned(self.id), tessera::ule::AsULE::to_unaligned(self.count)),
+                (&self.name, &self.data)
+            )
         }
     }
   )");
   EXPECT_TRUE(contains_tokens(items[2], lex_ok("self.unsized_fields.get_field::<tessera::TesseraSlice<u16>>(1usize)")));
-  EXPECT_TRUE(contains_tokens(
-      items[5], lex_ok("Self { id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id), "
-                       "count: <u8 as tessera::ule::AsULE>::from_unaligned(other.count), "
-                       "name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>"
-                       "::tessera_from(&other.name()), "
-                       "data: <Tessera<'a, u16> as tessera::__tessera_internal_reexport::TesseraFrom<'a, "
-                       "tessera::TesseraSlice<u16>>>::tessera_from(&other.data()) }")));
+  EXPECT_TRUE(contains_tokens(items[5], lex_ok("Self { id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id), "
+                                               "count: <u8 as tessera::ule::AsULE>::from_unaligned(other.count), "
+                                               "name: tessera::__derive::borrow_field(other.name()), "
+                                               "data: tessera::__derive::borrow_field(other.data()) }")));
 }
 
 // Up to the runtime's largest tuple of sized fields they are written in one
@@ -454,7 +447,7 @@ TEST_F(MakeVarule, MoreSizedFieldsThanOneCallTakesAreWrittenOneByOne) {
   {
     std::vector<Tokens> items = split_items(expand("struct Foo<'a> { " + fields + "name: &'a str }"));
     ASSERT_EQ(items.size(), kFixedItems + 5);
-    EXPECT_TRUE(contains_tokens(items[2], lex_ok("let out = tessera::__derive::write_sized_prefix::<FooULE, _, _>")))
+    EXPECT_TRUE(contains_tokens(items[2], lex_ok("tessera::__derive::write_var::<FooULE, str, _, _, _>")))
         << text_of(items[2]);
   }
   fields += "f12: u16, ";
@@ -464,6 +457,7 @@ TEST_F(MakeVarule, MoreSizedFieldsThanOneCallTakesAreWrittenOneByOne) {
   EXPECT_TRUE(contains_tokens(encoder, lex_ok("tessera::__derive::debug_check_len::<FooULE, Self>(self, dst);")))
       << text_of(encoder);
   EXPECT_FALSE(contains_tokens(encoder, lex_ok("write_sized_prefix")));
+  EXPECT_FALSE(contains_tokens(encoder, lex_ok("write_var")));
   EXPECT_TRUE(contains_tokens(encoder, lex_ok(R"(
       let unaligned = tessera::ule::AsULE::to_unaligned(self.f12);
       let unaligned_slice = &[unaligned];

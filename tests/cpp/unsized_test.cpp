@@ -192,11 +192,16 @@ TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
   EXPECT_TOKENS(unsized.varule_ty(), "tessera::ule::MultiFieldsULE");
   EXPECT_TOKENS(unsized.varule_accessor(), "unsized_fields");
   EXPECT_TOKENS(unsized.multi_tys(), "&str, &tessera::TesseraSlice<u16>");
-  EXPECT_TOKENS(unsized.encode_len(), R"(
-      tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data))
+  EXPECT_TOKENS(unsized.encode_len(ident("SIZE")), R"(
+      tessera::__derive::var_multi_len::<(&str, &tessera::TesseraSlice<u16>), _>(SIZE, (&self.name, &self.data))
+  )");
+  EXPECT_TOKENS(unsized.encode_all(ident("FooULE"), lex_ok("a, b")), R"(
+      tessera::__derive::write_var_multi::<FooULE, (&str, &tessera::TesseraSlice<u16>), _, _, _>(
+          self, dst, (a, b), (&self.name, &self.data)
+      )
   )");
   EXPECT_TOKENS(unsized.encode_write(one(out)), R"(
-      tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
+      tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&self.name, &self.data))
   )");
   EXPECT_TOKENS(unsized.maybe_multi_getters(), R"(
       #[doc = "Access the VarULE type behind the unsized `name` field"]
@@ -221,14 +226,10 @@ TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
   )");
   EXPECT_TRUE(unsized.has_zf());
   Vec<Tokens> inits;
-  unsized.push_zf_setters(lex_ok("'a"), inits);
+  unsized.push_zf_setters(inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[0],
-                "name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>"
-                "::tessera_from(&other.name())");
-  EXPECT_TOKENS(inits[1],
-                "data: <Tessera<'a, u16> as tessera::__tessera_internal_reexport::TesseraFrom<'a, "
-                "tessera::TesseraSlice<u16>>>::tessera_from(&other.data())");
+  EXPECT_TOKENS(inits[0], "name: tessera::__derive::borrow_field(other.name())");
+  EXPECT_TOKENS(inits[1], "data: tessera::__derive::borrow_field(other.data())");
 }
 
 TEST_F(Unsized, OneFieldIsTheTailItself) {
@@ -240,7 +241,9 @@ TEST_F(Unsized, OneFieldIsTheTailItself) {
   EXPECT_TOKENS(unsized.varule_setter(), "name:");
   EXPECT_TOKENS(unsized.varule_ty(), "str");
   EXPECT_TOKENS(unsized.varule_accessor(), "name");
-  EXPECT_TOKENS(unsized.encode_len(), "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name, )");
+  EXPECT_TOKENS(unsized.encode_len(ident("SIZE")), "tessera::__derive::var_len::<str, _>(SIZE, &self.name)");
+  EXPECT_TOKENS(unsized.encode_all(ident("FooULE"), lex_ok("a,")),
+                "tessera::__derive::write_var::<FooULE, str, _, _, _>(self, dst, (a,), &self.name)");
   EXPECT_TOKENS(unsized.encode_write(one(out)),
                 "<str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)");
   // None of the multi-field pieces exist for one field.
@@ -249,11 +252,9 @@ TEST_F(Unsized, OneFieldIsTheTailItself) {
   EXPECT_TRUE(unsized.multi_tys().empty());
   Vec<Tokens> inits;
   inits.push(lex_ok("id: x"));
-  unsized.push_zf_setters(lex_ok("'b"), inits);
+  unsized.push_zf_setters(inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[1],
-                "name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'b, str>>"
-                "::tessera_from(&other.name)");
+  EXPECT_TOKENS(inits[1], "name: tessera::__derive::borrow_field(&other.name)");
 }
 
 TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
@@ -279,14 +280,10 @@ TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
       }
   )");
   Vec<Tokens> inits;
-  unsized.push_zf_setters(lex_ok("'a"), inits);
+  unsized.push_zf_setters(inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[0],
-                "<Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>"
-                "::tessera_from(&other.field_1())");
-  EXPECT_TOKENS(inits[1],
-                "<Cow<'a, [u8]> as tessera::__tessera_internal_reexport::TesseraFrom<'a, [u8]>>"
-                "::tessera_from(&other.field_2())");
+  EXPECT_TOKENS(inits[0], "tessera::__derive::borrow_field(other.field_1())");
+  EXPECT_TOKENS(inits[1], "tessera::__derive::borrow_field(other.field_2())");
 }
 
 TEST_F(Unsized, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing) {
@@ -308,14 +305,15 @@ TEST_F(Unsized, AsManyFieldsAsOneCallTakesShareIt) {
     const std::string k = std::to_string(i);
     fields += "f" + k + ": &'a str, ";
     tys += std::string(i == 0 ? "" : ", ") + "&str";
-    values += std::string(i == 0 ? "" : ", ") + "&*self.f" + k;
+    values += std::string(i == 0 ? "" : ", ") + "&self.f" + k;
   }
   UnsizedFields unsized = unsized_of(parse_item_ok("struct Foo<'a> { " + fields + "}"));
   ASSERT_EQ(unsized.fields().size(), UnsizedFields::kMaxMultiFields);
   EXPECT_TOKENS(unsized.multi_tys(), tys);
   EXPECT_TOKENS(unsized.varule_validator(),
                 "tessera::__derive::validate_multi::<Self, (" + tys + ")>(last_field_bytes)?;");
-  EXPECT_TOKENS(unsized.encode_len(), "tessera::__derive::multi_len::<(" + tys + "), _>((" + values + "))");
+  EXPECT_TOKENS(unsized.encode_len(ident("SIZE")),
+                "tessera::__derive::var_multi_len::<(" + tys + "), _>(SIZE, (" + values + "))");
 }
 
 TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
@@ -342,7 +340,10 @@ TEST_F(Unsized, MoreFieldsThanOneCallTakesGoOneByOne) {
       }
       // SAFETY: validate_field only validates.
       unsafe { )" + checks + " }");
-  EXPECT_TOKENS(unsized.encode_len(), "tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[" + lengths + "])");
+  EXPECT_TOKENS(unsized.encode_len(ident("SIZE")),
+                "tessera::__derive::encoded_len(SIZE, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[" +
+                    lengths + "]))");
+  EXPECT_TRUE(unsized.encode_all(ident("FooULE"), lex_ok("a,")).empty());
   const Token out = make_ident("out");
   EXPECT_TOKENS(unsized.encode_write(one(out)), "let lengths = [" + lengths +
                                                     "]; let mut multi = tessera::ule::MultiFieldsULE::"

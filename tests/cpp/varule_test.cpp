@@ -43,9 +43,8 @@ constexpr const char* kOneField = R"(
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail_bytes = tessera::__derive::tail_bytes(bytes, $C);
-            let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+            let tail = tessera::__derive::tail_ptr::<str>(bytes, $C) as *mut [()];
+            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
         }
     }
 )";
@@ -76,7 +75,7 @@ TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
   EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, tail: MultiFieldsULE }"), custom,
                             lex_ok("&str, &[u8]")),
                 R"(
-    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = 0 + ::core::mem::size_of::<u8>();
+    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = ::core::mem::size_of::<u8>();
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
@@ -87,9 +86,8 @@ TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
-            let tail = <MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+            let tail = tessera::__derive::tail_ptr::<MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()];
+            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
         }
     }
   )");
@@ -112,7 +110,7 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
   EXPECT_TOKENS(derive_impl(item), R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
-        0 + ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
+        ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
@@ -123,9 +121,8 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE);
-            let tail = <[CharULE] as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-            ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+            let tail = tessera::__derive::tail_ptr::<[CharULE]>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()];
+            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
         }
     }
   )");
@@ -149,10 +146,10 @@ std::string u8_validators(std::uint32_t n) {
 // for a multi-field tail.
 TEST_F(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
   const std::uint32_t n = ule::kMaxSizedFields + 1;
-  std::string fields, sizes = "0";
+  std::string fields, sizes;
   for (std::uint32_t i = 0; i < n; ++i) {
     fields += "f" + std::to_string(i) + ": u8, ";
-    sizes += " + ::core::mem::size_of::<u8>()";
+    sizes += std::string(i == 0 ? "" : " + ") + "::core::mem::size_of::<u8>()";
   }
   const Item item = parse_item_ok("#[repr(C, packed)] struct Wide { " + fields + "tail: str }");
   struct Case {

@@ -26,7 +26,7 @@ impl core::cmp::Eq for ColorULE {}
 impl core::cmp::PartialOrd for ColorULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -34,7 +34,7 @@ impl core::cmp::PartialOrd for ColorULE {
 impl core::cmp::Ord for ColorULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+        tessera::__derive::cmp_bytes(self, other)
     }
 }
 
@@ -64,7 +64,7 @@ impl Color {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        tessera::__derive::variant_at(&[Color::Red, Color::Green, Color::Blue], value)
+        tessera::__derive::from_byte::<Self>(value)
     }
 }
 
@@ -112,7 +112,7 @@ impl core::cmp::Eq for DirULE {}
 impl core::cmp::PartialOrd for DirULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -120,7 +120,7 @@ impl core::cmp::PartialOrd for DirULE {
 impl core::cmp::Ord for DirULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        core::cmp::Ord::cmp(&(self.0 as u8), &(other.0 as u8))
+        tessera::__derive::cmp_bytes(self, other)
     }
 }
 
@@ -150,7 +150,7 @@ impl Dir {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        tessera::__derive::variant_at(&[Dir::North, Dir::East, Dir::West, Dir::Up, Dir::Down, Dir::Left, Dir::Right, Dir::Front, Dir::Back, Dir::Center, Dir::South], value)
+        tessera::__derive::from_byte::<Self>(value)
     }
 }
 

@@ -151,7 +151,7 @@ impl Level {
     #[doc = r" returning `None` if not possible"]
     #[inline]
     pub(crate) fn new_from_u8(value: u8) -> Option<Self> {
-        tessera::__derive::variant_at(&[Level::Low, Level::High], value)
+        tessera::__derive::from_byte::<Self>(value)
     }
 }
 

@@ -23,12 +23,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RecordULE> for Record<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.value,))
+        tessera::__derive::var_len::<str, _>(__IMPL_VarULE_FOR_RecordULE_ULE_SIZE, &self.value)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<RecordULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.key),));
-        <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.value, out)
+        tessera::__derive::write_var::<RecordULE, str, _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.key),), &self.value)
     }
 }
 
@@ -54,12 +53,12 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RecordULE> for Re
     fn tessera_from(other: &'a RecordULE) -> Self {
         Self {
             key: <u16 as tessera::ule::AsULE>::from_unaligned(other.key),
-            value: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.value)
+            value: tessera::__derive::borrow_field(&other.value)
         }
     }
 }
 
-const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for RecordULE {
@@ -69,9 +68,8 @@ unsafe impl tessera::ule::VarULE for RecordULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE);
-        let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -79,7 +77,7 @@ unsafe impl tessera::ule::VarULE for RecordULE {
 impl core::cmp::PartialOrd for RecordULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -162,12 +160,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for Tag<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_TagULE_ULE_SIZE, <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_len(&self.name,))
+        tessera::__derive::var_len::<NameULE, _>(__IMPL_VarULE_FOR_TagULE_ULE_SIZE, &self.name)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<TagULE, _, _>(self, dst, ());
-        <Name<'a> as tessera::ule::EncodeAsVarULE<NameULE>>::encode_var_ule_write(&self.name, out)
+        tessera::__derive::write_var::<TagULE, NameULE, _, _, _>(self, dst, (), &self.name)
     }
 }
 
@@ -191,9 +188,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<TagULE> for &'_ Tag<'a> {
 impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, TagULE> for Tag<'a> {
     #[inline]
     fn tessera_from(other: &'a TagULE) -> Self {
-        Self {
-            name: <Name<'a> as tessera::__tessera_internal_reexport::TesseraFrom<'a, NameULE>>::tessera_from(&other.name)
-        }
+        Self { name: tessera::__derive::borrow_field(&other.name) }
     }
 }
 
@@ -207,9 +202,8 @@ unsafe impl tessera::ule::VarULE for TagULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_TagULE_ULE_SIZE);
-        let tail = <NameULE as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<NameULE>(bytes, __IMPL_VarULE_FOR_TagULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 

@@ -40,12 +40,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<EntryULE> for Entry<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_EntryULE_ULE_SIZE, tessera::__derive::multi_len::<(&str, &tessera::TesseraSlice<u16>), _>((&*self.name, &*self.data)))
+        tessera::__derive::var_multi_len::<(&str, &tessera::TesseraSlice<u16>), _>(__IMPL_VarULE_FOR_EntryULE_ULE_SIZE, (&self.name, &self.data))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<EntryULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),));
-        tessera::__derive::write_multi::<(&str, &tessera::TesseraSlice<u16>), _>(out, (&*self.name, &*self.data))
+        tessera::__derive::write_var_multi::<EntryULE, (&str, &tessera::TesseraSlice<u16>), _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),), (&self.name, &self.data))
     }
 }
 
@@ -71,13 +70,13 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, EntryULE> for Ent
     fn tessera_from(other: &'a EntryULE) -> Self {
         Self {
             id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
-            name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.name()),
-            data: <Tessera<'a, u16> as tessera::__tessera_internal_reexport::TesseraFrom<'a, tessera::TesseraSlice<u16>>>::tessera_from(&other.data())
+            name: tessera::__derive::borrow_field(other.name()),
+            data: tessera::__derive::borrow_field(other.data())
         }
     }
 }
 
-const __IMPL_VarULE_FOR_EntryULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_EntryULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for EntryULE {
@@ -87,9 +86,8 @@ unsafe impl tessera::ule::VarULE for EntryULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_EntryULE_ULE_SIZE);
-        let tail = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_EntryULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -97,7 +95,7 @@ unsafe impl tessera::ule::VarULE for EntryULE {
 impl core::cmp::PartialOrd for EntryULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -162,12 +160,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for Row<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_RowULE_ULE_SIZE, tessera::__derive::multi_len::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>((&*self.1, &*self.2, &*self.3)))
+        tessera::__derive::var_multi_len::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>(__IMPL_VarULE_FOR_RowULE_ULE_SIZE, (&self.1, &self.2, &self.3))
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<RowULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
-        tessera::__derive::write_multi::<(&str, &[u8], &tessera::VarTesseraSlice<str>), _>(out, (&*self.1, &*self.2, &*self.3))
+        tessera::__derive::write_var_multi::<RowULE, (&str, &[u8], &tessera::VarTesseraSlice<str>), _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),), (&self.1, &self.2, &self.3))
     }
 }
 
@@ -191,11 +188,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for &'_ Row<'a> {
 impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RowULE> for Row<'a> {
     #[inline]
     fn tessera_from(other: &'a RowULE) -> Self {
-        Self(<u32 as tessera::ule::AsULE>::from_unaligned(other.0), <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.field_1()), <Cow<'a, [u8]> as tessera::__tessera_internal_reexport::TesseraFrom<'a, [u8]>>::tessera_from(&other.field_2()), <VarTessera<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, tessera::VarTesseraSlice<str>>>::tessera_from(&other.field_3()))
+        Self(<u32 as tessera::ule::AsULE>::from_unaligned(other.0), tessera::__derive::borrow_field(other.field_1()), tessera::__derive::borrow_field(other.field_2()), tessera::__derive::borrow_field(other.field_3()))
     }
 }
 
-const __IMPL_VarULE_FOR_RowULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_RowULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for RowULE {
@@ -205,9 +202,8 @@ unsafe impl tessera::ule::VarULE for RowULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_RowULE_ULE_SIZE);
-        let tail = <tessera::ule::MultiFieldsULE as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_RowULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -215,7 +211,7 @@ unsafe impl tessera::ule::VarULE for RowULE {
 impl core::cmp::PartialOrd for RowULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 

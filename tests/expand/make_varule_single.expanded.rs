@@ -24,12 +24,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<PersonULE> for Person<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_PersonULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.name,))
+        tessera::__derive::var_len::<str, _>(__IMPL_VarULE_FOR_PersonULE_ULE_SIZE, &self.name)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<PersonULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),));
-        <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.name, out)
+        tessera::__derive::write_var::<PersonULE, str, _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.id),), &self.name)
     }
 }
 
@@ -55,12 +54,12 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, PersonULE> for Pe
     fn tessera_from(other: &'a PersonULE) -> Self {
         Self {
             id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
-            name: <Cow<'a, str> as tessera::__tessera_internal_reexport::TesseraFrom<'a, str>>::tessera_from(&other.name)
+            name: tessera::__derive::borrow_field(&other.name)
         }
     }
 }
 
-const __IMPL_VarULE_FOR_PersonULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_PersonULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for PersonULE {
@@ -70,9 +69,8 @@ unsafe impl tessera::ule::VarULE for PersonULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_PersonULE_ULE_SIZE);
-        let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_PersonULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -80,7 +78,7 @@ unsafe impl tessera::ule::VarULE for PersonULE {
 impl core::cmp::PartialOrd for PersonULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -127,12 +125,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for List<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_ListULE_ULE_SIZE, <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_len(&*self.1,))
+        tessera::__derive::var_len::<tessera::TesseraSlice<u16>, _>(__IMPL_VarULE_FOR_ListULE_ULE_SIZE, &self.1)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<ListULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),));
-        <tessera::TesseraSlice<u16> as tessera::ule::EncodeAsVarULE<tessera::TesseraSlice<u16>>>::encode_var_ule_write(&*self.1, out)
+        tessera::__derive::write_var::<ListULE, tessera::TesseraSlice<u16>, _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.0),), &self.1)
     }
 }
 
@@ -156,11 +153,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for &'_ List<'a> {
 impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, ListULE> for List<'a> {
     #[inline]
     fn tessera_from(other: &'a ListULE) -> Self {
-        Self(<u8 as tessera::ule::AsULE>::from_unaligned(other.0), <Tessera<'a, u16> as tessera::__tessera_internal_reexport::TesseraFrom<'a, tessera::TesseraSlice<u16>>>::tessera_from(&other.1))
+        Self(<u8 as tessera::ule::AsULE>::from_unaligned(other.0), tessera::__derive::borrow_field(&other.1))
     }
 }
 
-const __IMPL_VarULE_FOR_ListULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_ListULE_ULE_SIZE: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for ListULE {
@@ -170,9 +167,8 @@ unsafe impl tessera::ule::VarULE for ListULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_ListULE_ULE_SIZE);
-        let tail = <tessera::TesseraSlice<u16> as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<tessera::TesseraSlice<u16>>(bytes, __IMPL_VarULE_FOR_ListULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -180,7 +176,7 @@ unsafe impl tessera::ule::VarULE for ListULE {
 impl core::cmp::PartialOrd for ListULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -233,12 +229,11 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<LabelULE> for Label<'a> {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE, <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_len(&*self.text,))
+        tessera::__derive::var_len::<[u8], _>(__IMPL_VarULE_FOR_LabelULE_ULE_SIZE, &self.text)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<LabelULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.weight),));
-        <[u8] as tessera::ule::EncodeAsVarULE<[u8]>>::encode_var_ule_write(&*self.text, out)
+        tessera::__derive::write_var::<LabelULE, [u8], _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.weight),), &self.text)
     }
 }
 
@@ -264,12 +259,12 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, LabelULE> for Lab
     fn tessera_from(other: &'a LabelULE) -> Self {
         Self {
             weight: <u16 as tessera::ule::AsULE>::from_unaligned(other.weight),
-            text: <&'a [u8] as tessera::__tessera_internal_reexport::TesseraFrom<'a, [u8]>>::tessera_from(&other.text)
+            text: tessera::__derive::borrow_field(&other.text)
         }
     }
 }
 
-const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for LabelULE {
@@ -279,9 +274,8 @@ unsafe impl tessera::ule::VarULE for LabelULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_LabelULE_ULE_SIZE);
-        let tail = <[u8] as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_LabelULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -289,7 +283,7 @@ unsafe impl tessera::ule::VarULE for LabelULE {
 impl core::cmp::PartialOrd for LabelULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        Some(core::cmp::Ord::cmp(self, other))
+        tessera::__derive::partial_cmp_total(self, other)
     }
 }
 
@@ -341,12 +335,11 @@ unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for Owned {
     }
     #[inline]
     fn encode_var_ule_len(&self) -> usize {
-        tessera::__derive::encoded_len(__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE, <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_len(&*self.text,))
+        tessera::__derive::var_len::<str, _>(__IMPL_VarULE_FOR_OwnedULE_ULE_SIZE, &self.text)
     }
     #[inline]
     fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-        let out = tessera::__derive::write_sized_prefix::<OwnedULE, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.tag),));
-        <str as tessera::ule::EncodeAsVarULE<str>>::encode_var_ule_write(&*self.text, out)
+        tessera::__derive::write_var::<OwnedULE, str, _, _, _>(self, dst, (tessera::ule::AsULE::to_unaligned(self.tag),), &self.text)
     }
 }
 
@@ -366,7 +359,7 @@ unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for &'_ Owned {
     }
 }
 
-const __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE: usize = 0 + ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE: usize = ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for OwnedULE {
@@ -376,9 +369,8 @@ unsafe impl tessera::ule::VarULE for OwnedULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE);
-        let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 

@@ -89,9 +89,8 @@ pub mod outer {
             }
             #[inline]
             fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-                let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Text_ULE_SIZE);
-                let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-                ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+                let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Text_ULE_SIZE) as *mut [()];
+                tessera::__derive::with_tail_len(bytes, tail) as *mut Self
             }
         }
 

@@ -11,9 +11,8 @@ unsafe impl tessera::ule::VarULE for Name {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Name_ULE_SIZE);
-        let tail = <str as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Name_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
 
@@ -24,7 +23,7 @@ struct Record {
     data: [u8],
 }
 
-const __IMPL_VarULE_FOR_Record_ULE_SIZE: usize = 0 + ::core::mem::size_of::<tessera::ule::RawBytesULE<4>>() + ::core::mem::size_of::<bool>();
+const __IMPL_VarULE_FOR_Record_ULE_SIZE: usize = ::core::mem::size_of::<tessera::ule::RawBytesULE<4>>() + ::core::mem::size_of::<bool>();
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for Record {
@@ -34,8 +33,7 @@ unsafe impl tessera::ule::VarULE for Record {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail_bytes = tessera::__derive::tail_bytes(bytes, __IMPL_VarULE_FOR_Record_ULE_SIZE);
-        let tail = <[u8] as tessera::ule::VarULE>::cast_byte_ptr(tail_bytes);
-        ::core::ptr::slice_from_raw_parts_mut(bytes as *mut u8, (tail as *mut [()]).len()) as *mut Self
+        let tail = tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_Record_ULE_SIZE) as *mut [()];
+        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
     }
 }
