@@ -23,9 +23,16 @@ const Error* check_item(const Item& input) {
   return nullptr;
 }
 
-// `::core::mem::size_of::<A>() + ...` over the sized fields, `0` for none.
+// The sized fields' total size: the SizedFields sum of their tuple (the
+// tuple that validation names too), `0` for none, and past the runtime's
+// tuples `::core::mem::size_of::<A>() + ...`.
 Tokens sized_prefix_len(const Vec<FieldInfo>& sized) {
   if (sized.empty()) return copy_one(lit_int(0));
+  bool fits = false;
+  if (Tokens tys = ule::sized_fields_tuple(sized, fits); fits) {
+    static const Template tpl(R"(<(#tys) as tessera::__derive::SizedFields>::SIZE)");
+    return tpl.expand({{"tys", tys}});
+  }
   static const Template first(R"(::core::mem::size_of::<#ty>())");
   static const Template next(R"(+ ::core::mem::size_of::<#ty>())");
   TokenBuf sum;

@@ -177,7 +177,8 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
             }
         }
     }
-    const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+    const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize =
+        <(<u32 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
@@ -316,7 +317,7 @@ TEST_F(MakeVarule, MissingLifetimeErrorStandsInTheConversionSlot) {
                        {"unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for Foo",
                         "unsafe impl tessera::ule::EncodeAsVarULE<FooULE> for &'_ Foo", "::core::compile_error!",
                         "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE: usize = "
-                        "::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>()",
+                        "<(<u32 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE",
                         "unsafe impl tessera::ule::VarULE for FooULE", "impl core::cmp::PartialOrd for FooULE",
                         "impl core::cmp::Ord for FooULE", "impl core::cmp::PartialEq for FooULE",
                         "impl core::cmp::Eq for FooULE", "impl<'a> tessera::maps::TesseraMapKV<'a> for FooULE"}));

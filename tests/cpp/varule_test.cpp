@@ -75,7 +75,7 @@ TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
   EXPECT_TOKENS(derive_impl(parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, tail: MultiFieldsULE }"), custom,
                             lex_ok("&str, &[u8]")),
                 R"(
-    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = ::core::mem::size_of::<u8>();
+    const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize = <(u8,) as tessera::__derive::SizedFields>::SIZE;
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]
@@ -110,7 +110,7 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
   const Item item = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
   EXPECT_TOKENS(derive_impl(item), R"(
     const __IMPL_VarULE_FOR_Foo_ULE_SIZE: usize =
-        ::core::mem::size_of::<u8>() + ::core::mem::size_of::<RawBytesULE<4>>();
+        <(u8, RawBytesULE<4>) as tessera::__derive::SizedFields>::SIZE;
     // SAFETY: alignment 1 and no padding; validation checks the sized fields
     // and the tail, and the pointer keeps the bytes' own address.
     #[automatically_derived]

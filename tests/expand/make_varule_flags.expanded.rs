@@ -58,7 +58,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RecordULE> for Re
     }
 }
 
-const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_RecordULE_ULE_SIZE: usize = <(<u16 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for RecordULE {

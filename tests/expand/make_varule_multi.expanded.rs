@@ -76,7 +76,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, EntryULE> for Ent
     }
 }
 
-const __IMPL_VarULE_FOR_EntryULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_EntryULE_ULE_SIZE: usize = <(<u32 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for EntryULE {
@@ -192,7 +192,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RowULE> for Row<'
     }
 }
 
-const __IMPL_VarULE_FOR_RowULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_RowULE_ULE_SIZE: usize = <(<u32 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for RowULE {

@@ -59,7 +59,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, PersonULE> for Pe
     }
 }
 
-const __IMPL_VarULE_FOR_PersonULE_ULE_SIZE: usize = ::core::mem::size_of::<<u32 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_PersonULE_ULE_SIZE: usize = <(<u32 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for PersonULE {
@@ -157,7 +157,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, ListULE> for List
     }
 }
 
-const __IMPL_VarULE_FOR_ListULE_ULE_SIZE: usize = ::core::mem::size_of::<<u8 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_ListULE_ULE_SIZE: usize = <(<u8 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for ListULE {
@@ -264,7 +264,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, LabelULE> for Lab
     }
 }
 
-const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize = ::core::mem::size_of::<<u16 as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_LabelULE_ULE_SIZE: usize = <(<u16 as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for LabelULE {
@@ -359,7 +359,7 @@ unsafe impl tessera::ule::EncodeAsVarULE<OwnedULE> for &'_ Owned {
     }
 }
 
-const __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE: usize = ::core::mem::size_of::<<char as tessera::ule::AsULE>::ULE>();
+const __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE: usize = <(<char as tessera::ule::AsULE>::ULE,) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for OwnedULE {

@@ -23,7 +23,7 @@ struct Record {
     data: [u8],
 }
 
-const __IMPL_VarULE_FOR_Record_ULE_SIZE: usize = ::core::mem::size_of::<tessera::ule::RawBytesULE<4>>() + ::core::mem::size_of::<bool>();
+const __IMPL_VarULE_FOR_Record_ULE_SIZE: usize = <(tessera::ule::RawBytesULE<4>, bool) as tessera::__derive::SizedFields>::SIZE;
 
 #[automatically_derived]
 unsafe impl tessera::ule::VarULE for Record {
