@@ -128,8 +128,7 @@ Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail
           }
           #[inline]
           fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-              let tail = tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const) as *mut [()];
-              tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+              tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const) as *mut [()]) as *mut Self
           }
       }
   )");

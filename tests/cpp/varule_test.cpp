@@ -43,8 +43,7 @@ constexpr const char* kOneField = R"(
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail = tessera::__derive::tail_ptr::<str>(bytes, $C) as *mut [()];
-            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+            tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, $C) as *mut [()]) as *mut Self
         }
     }
 )";
@@ -86,8 +85,7 @@ TEST_F(VarUleDerive, CustomValidatorReplacesTheTailCheck) {
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail = tessera::__derive::tail_ptr::<MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()];
-            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+            tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()]) as *mut Self
         }
     }
   )");
@@ -121,8 +119,7 @@ TEST_F(VarUleDerive, SizedPrefixAndSliceTail) {
         }
         #[inline]
         fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-            let tail = tessera::__derive::tail_ptr::<[CharULE]>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()];
-            tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+            tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<[CharULE]>(bytes, __IMPL_VarULE_FOR_Foo_ULE_SIZE) as *mut [()]) as *mut Self
         }
     }
   )");

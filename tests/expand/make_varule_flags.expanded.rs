@@ -68,8 +68,7 @@ unsafe impl tessera::ule::VarULE for RecordULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_RecordULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -202,8 +201,7 @@ unsafe impl tessera::ule::VarULE for TagULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<NameULE>(bytes, __IMPL_VarULE_FOR_TagULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<NameULE>(bytes, __IMPL_VarULE_FOR_TagULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 

@@ -86,8 +86,7 @@ unsafe impl tessera::ule::VarULE for EntryULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_EntryULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_EntryULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -202,8 +201,7 @@ unsafe impl tessera::ule::VarULE for RowULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_RowULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<tessera::ule::MultiFieldsULE>(bytes, __IMPL_VarULE_FOR_RowULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 

@@ -69,8 +69,7 @@ unsafe impl tessera::ule::VarULE for PersonULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_PersonULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_PersonULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -167,8 +166,7 @@ unsafe impl tessera::ule::VarULE for ListULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<tessera::TesseraSlice<u16>>(bytes, __IMPL_VarULE_FOR_ListULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<tessera::TesseraSlice<u16>>(bytes, __IMPL_VarULE_FOR_ListULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -274,8 +272,7 @@ unsafe impl tessera::ule::VarULE for LabelULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_LabelULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_LabelULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -369,8 +366,7 @@ unsafe impl tessera::ule::VarULE for OwnedULE {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_OwnedULE_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 

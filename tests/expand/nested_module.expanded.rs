@@ -89,8 +89,7 @@ pub mod outer {
             }
             #[inline]
             fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-                let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Text_ULE_SIZE) as *mut [()];
-                tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+                tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Text_ULE_SIZE) as *mut [()]) as *mut Self
             }
         }
 

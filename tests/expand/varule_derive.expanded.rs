@@ -11,8 +11,7 @@ unsafe impl tessera::ule::VarULE for Name {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Name_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<str>(bytes, __IMPL_VarULE_FOR_Name_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
 
@@ -33,7 +32,6 @@ unsafe impl tessera::ule::VarULE for Record {
     }
     #[inline]
     fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-        let tail = tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_Record_ULE_SIZE) as *mut [()];
-        tessera::__derive::with_tail_len(bytes, tail) as *mut Self
+        tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<[u8]>(bytes, __IMPL_VarULE_FOR_Record_ULE_SIZE) as *mut [()]) as *mut Self
     }
 }
