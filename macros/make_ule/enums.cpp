@@ -142,14 +142,14 @@ Tokens companion_traits(const Ident& ule_name, const TesseraAttrs& flags) {
     impl core::cmp::PartialOrd for #ule_name {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            tessera::__derive::partial_cmp_total(self, other)
+            tessera::__derive::partial_cmp_total::<Self>(self, other)
         }
     }
     #[automatically_derived]
     impl core::cmp::Ord for #ule_name {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            tessera::__derive::cmp_bytes(self, other)
+            tessera::__derive::cmp_bytes::<Self>(self, other)
         }
     }
   )");

@@ -24,7 +24,7 @@ Tokens eq_impls(const Ident& ule_name) {
       impl core::cmp::PartialEq for #ule_name {
           #[inline]
           fn eq(&self, other: &Self) -> bool {
-              tessera::__derive::eq_bytes(self, other)
+              tessera::__derive::eq_bytes::<Self>(self, other)
           }
       }
       #[automatically_derived]
@@ -41,7 +41,7 @@ Tokens ord_impls(const Ident& name, const Ident& ule_name) {
       impl core::cmp::PartialOrd for #ule_name {
           #[inline]
           fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-              tessera::__derive::partial_cmp_total(self, other)
+              tessera::__derive::partial_cmp_total::<Self>(self, other)
           }
       }
       #[automatically_derived]

@@ -9,8 +9,8 @@ namespace {
 constexpr Str kNoLifetime = "Can only generate TesseraFrom impls for types with lifetimes";
 
 Tokens sized_init(const FieldInfo& field) {
-  static const Template tpl("#setter <#ty as tessera::ule::AsULE>::from_unaligned(other.#accessor)");
-  return tpl.expand({{"setter", field.setter()}, {"ty", field.field->ty}, {"accessor", field.accessor}});
+  static const Template tpl("#setter tessera::__derive::from_field(other.#accessor)");
+  return tpl.expand({{"setter", field.setter()}, {"accessor", field.accessor}});
 }
 
 }  // namespace

@@ -374,6 +374,13 @@ where
     values.write(write_sized_prefix::<S, E, F>(value, dst, fields))
 }
 
+/// A sized field of `TesseraFrom::tessera_from` of a `#[make_varule]` type:
+/// the field's declared type `T` converted back from the companion's field.
+#[inline]
+pub fn from_field<T: AsULE>(field: T::ULE) -> T {
+    T::from_unaligned(field)
+}
+
 /// A borrowed field of `TesseraFrom::tessera_from` of a `#[make_varule]`
 /// type: the field's declared type `T` borrowed from the companion's field.
 #[inline]

@@ -257,14 +257,14 @@ constexpr const char* kEnumOrd = R"(
     impl core::cmp::PartialOrd for $U {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            tessera::__derive::partial_cmp_total(self, other)
+            tessera::__derive::partial_cmp_total::<Self>(self, other)
         }
     }
     #[automatically_derived]
     impl core::cmp::Ord for $U {
         #[inline]
         fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-            tessera::__derive::cmp_bytes(self, other)
+            tessera::__derive::cmp_bytes::<Self>(self, other)
         }
     }
 )";

@@ -172,7 +172,7 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
         #[inline]
         fn tessera_from(other: &'a FooULE) -> Self {
             Self {
-                id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
+                id: tessera::__derive::from_field(other.id),
                 name: tessera::__derive::borrow_field(&other.name)
             }
         }
@@ -196,7 +196,7 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
     impl core::cmp::PartialOrd for FooULE {
         #[inline]
         fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-            tessera::__derive::partial_cmp_total(self, other)
+            tessera::__derive::partial_cmp_total::<Self>(self, other)
         }
     }
     #[automatically_derived]
@@ -210,7 +210,7 @@ TEST_F(MakeVarule, RoadExampleExpandsInFull) {
     impl core::cmp::PartialEq for FooULE {
         #[inline]
         fn eq(&self, other: &Self) -> bool {
-            tessera::__derive::eq_bytes(self, other)
+            tessera::__derive::eq_bytes::<Self>(self, other)
         }
     }
     #[automatically_derived]
@@ -367,7 +367,7 @@ TEST_F(MakeVarule, TupleStructWithSeveralUnsizedFields) {
         #[inline]
         fn tessera_from(other: &'a FooULE) -> Self {
             Self(
-                <u32 as tessera::ule::AsULE>::from_unaligned(other.0),
+                tessera::__derive::from_field(other.0),
                 tessera::__derive::borrow_field(other.field_1()),
                 tessera::__derive::borrow_field(other.field_2())
             )
@@ -433,8 +433,8 @@ TEST_F(MakeVarule, NamedStructMayInterleaveUnsizedFields) {
     }
   )");
   EXPECT_TRUE(contains_tokens(items[2], lex_ok("self.unsized_fields.get_field::<tessera::TesseraSlice<u16>>(1usize)")));
-  EXPECT_TRUE(contains_tokens(items[5], lex_ok("Self { id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id), "
-                                               "count: <u8 as tessera::ule::AsULE>::from_unaligned(other.count), "
+  EXPECT_TRUE(contains_tokens(items[5], lex_ok("Self { id: tessera::__derive::from_field(other.id), "
+                                               "count: tessera::__derive::from_field(other.count), "
                                                "name: tessera::__derive::borrow_field(other.name()), "
                                                "data: tessera::__derive::borrow_field(other.data()) }")));
 }

@@ -26,7 +26,7 @@ impl core::cmp::Eq for ColorULE {}
 impl core::cmp::PartialOrd for ColorULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -34,7 +34,7 @@ impl core::cmp::PartialOrd for ColorULE {
 impl core::cmp::Ord for ColorULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        tessera::__derive::cmp_bytes(self, other)
+        tessera::__derive::cmp_bytes::<Self>(self, other)
     }
 }
 
@@ -112,7 +112,7 @@ impl core::cmp::Eq for DirULE {}
 impl core::cmp::PartialOrd for DirULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -120,7 +120,7 @@ impl core::cmp::PartialOrd for DirULE {
 impl core::cmp::Ord for DirULE {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        tessera::__derive::cmp_bytes(self, other)
+        tessera::__derive::cmp_bytes::<Self>(self, other)
     }
 }
 

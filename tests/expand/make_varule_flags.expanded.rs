@@ -52,7 +52,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RecordULE> for Re
     #[inline]
     fn tessera_from(other: &'a RecordULE) -> Self {
         Self {
-            key: <u16 as tessera::ule::AsULE>::from_unaligned(other.key),
+            key: tessera::__derive::from_field(other.key),
             value: tessera::__derive::borrow_field(&other.value)
         }
     }
@@ -76,7 +76,7 @@ unsafe impl tessera::ule::VarULE for RecordULE {
 impl core::cmp::PartialOrd for RecordULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -92,7 +92,7 @@ impl core::cmp::Ord for RecordULE {
 impl core::cmp::PartialEq for RecordULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
@@ -209,7 +209,7 @@ unsafe impl tessera::ule::VarULE for TagULE {
 impl core::cmp::PartialEq for TagULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 

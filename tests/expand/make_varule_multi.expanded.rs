@@ -69,7 +69,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, EntryULE> for Ent
     #[inline]
     fn tessera_from(other: &'a EntryULE) -> Self {
         Self {
-            id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
+            id: tessera::__derive::from_field(other.id),
             name: tessera::__derive::borrow_field(other.name()),
             data: tessera::__derive::borrow_field(other.data())
         }
@@ -94,7 +94,7 @@ unsafe impl tessera::ule::VarULE for EntryULE {
 impl core::cmp::PartialOrd for EntryULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -110,7 +110,7 @@ impl core::cmp::Ord for EntryULE {
 impl core::cmp::PartialEq for EntryULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
@@ -187,7 +187,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<RowULE> for &'_ Row<'a> {
 impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, RowULE> for Row<'a> {
     #[inline]
     fn tessera_from(other: &'a RowULE) -> Self {
-        Self(<u32 as tessera::ule::AsULE>::from_unaligned(other.0), tessera::__derive::borrow_field(other.field_1()), tessera::__derive::borrow_field(other.field_2()), tessera::__derive::borrow_field(other.field_3()))
+        Self(tessera::__derive::from_field(other.0), tessera::__derive::borrow_field(other.field_1()), tessera::__derive::borrow_field(other.field_2()), tessera::__derive::borrow_field(other.field_3()))
     }
 }
 
@@ -209,7 +209,7 @@ unsafe impl tessera::ule::VarULE for RowULE {
 impl core::cmp::PartialOrd for RowULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -225,7 +225,7 @@ impl core::cmp::Ord for RowULE {
 impl core::cmp::PartialEq for RowULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 

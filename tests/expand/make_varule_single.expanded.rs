@@ -53,7 +53,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, PersonULE> for Pe
     #[inline]
     fn tessera_from(other: &'a PersonULE) -> Self {
         Self {
-            id: <u32 as tessera::ule::AsULE>::from_unaligned(other.id),
+            id: tessera::__derive::from_field(other.id),
             name: tessera::__derive::borrow_field(&other.name)
         }
     }
@@ -77,7 +77,7 @@ unsafe impl tessera::ule::VarULE for PersonULE {
 impl core::cmp::PartialOrd for PersonULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -93,7 +93,7 @@ impl core::cmp::Ord for PersonULE {
 impl core::cmp::PartialEq for PersonULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
@@ -152,7 +152,7 @@ unsafe impl<'a> tessera::ule::EncodeAsVarULE<ListULE> for &'_ List<'a> {
 impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, ListULE> for List<'a> {
     #[inline]
     fn tessera_from(other: &'a ListULE) -> Self {
-        Self(<u8 as tessera::ule::AsULE>::from_unaligned(other.0), tessera::__derive::borrow_field(&other.1))
+        Self(tessera::__derive::from_field(other.0), tessera::__derive::borrow_field(&other.1))
     }
 }
 
@@ -174,7 +174,7 @@ unsafe impl tessera::ule::VarULE for ListULE {
 impl core::cmp::PartialOrd for ListULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -190,7 +190,7 @@ impl core::cmp::Ord for ListULE {
 impl core::cmp::PartialEq for ListULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
@@ -256,7 +256,7 @@ impl<'a> tessera::__tessera_internal_reexport::TesseraFrom<'a, LabelULE> for Lab
     #[inline]
     fn tessera_from(other: &'a LabelULE) -> Self {
         Self {
-            weight: <u16 as tessera::ule::AsULE>::from_unaligned(other.weight),
+            weight: tessera::__derive::from_field(other.weight),
             text: tessera::__derive::borrow_field(&other.text)
         }
     }
@@ -280,7 +280,7 @@ unsafe impl tessera::ule::VarULE for LabelULE {
 impl core::cmp::PartialOrd for LabelULE {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        tessera::__derive::partial_cmp_total(self, other)
+        tessera::__derive::partial_cmp_total::<Self>(self, other)
     }
 }
 
@@ -296,7 +296,7 @@ impl core::cmp::Ord for LabelULE {
 impl core::cmp::PartialEq for LabelULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
@@ -374,7 +374,7 @@ unsafe impl tessera::ule::VarULE for OwnedULE {
 impl core::cmp::PartialEq for OwnedULE {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        tessera::__derive::eq_bytes(self, other)
+        tessera::__derive::eq_bytes::<Self>(self, other)
     }
 }
 
