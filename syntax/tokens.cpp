@@ -28,6 +28,22 @@ Token literal_token(Str text, SpanId span) {
   return t;
 }
 
+Token group_open(Delimiter delimiter, std::uint32_t distance) {
+  Token t;
+  t.kind = TokenKind::Open;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
+
+Token group_close(Delimiter delimiter, std::uint32_t distance) {
+  Token t;
+  t.kind = TokenKind::Close;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
+
 Tokens copy_one(const Token& t) {
   Token* p = make_raw<Token>(1);
   *p = t;
@@ -58,7 +74,7 @@ void TokenBuf::push(const Token& t) {
 void TokenBuf::append(Tokens tokens) {
   if (tokens.empty()) return;
   reserve(tokens.len);
-  std::memcpy(static_cast<void*>(ptr_ + len_), tokens.ptr, sizeof(Token) * tokens.len);
+  copy_tokens(ptr_ + len_, tokens.ptr, tokens.len);
   len_ += tokens.len;
 }
 
