@@ -191,6 +191,18 @@ void compile_guarded(Str source, Template::Compiled& compiled) {
   pop_abort_handler(&guard.handler);
 }
 
+// The 8 or 4 bytes at `p` as one unaligned word.
+std::uint64_t word64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+std::uint32_t word32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 // The interpolated slice of each placeholder, by number. Plain, so that the
 // array an expansion keeps on its stack costs nothing to set up.
 struct Value {
@@ -294,13 +306,24 @@ void resolve_by_name(const Vec<Str>& names, std::initializer_list<Arg> args, Val
     if (!given[i]) internal_abort(cat({"template argument `", names[i], "` is missing"}));
 }
 
+// Whether the `n` bytes at `a` and `b` are equal, read a word at a time:
+// the names of a template's placeholders are compared on every expansion.
+bool same_bytes(const char* a, const char* b, std::uint32_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return word64(a) == word64(b) && word64(a + n - 8) == word64(b + n - 8);
+  if (n >= 4) return word32(a) == word32(b) && word32(a + n - 4) == word32(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+bool same_name(Str a, Str b) { return a.len == b.len && same_bytes(a.ptr, b.ptr, a.len); }
+
 // Fills `values` from `args`. The common case, every placeholder given once
 // in the order of first appearance, needs one comparison per argument.
 void resolve(const Vec<Str>& names, std::initializer_list<Arg> args, Values& values) {
   if (args.size() == names.len) {
     std::uint32_t i = 0;
     for (const Arg& arg : args) {
-      if (!(names[i] == arg.name)) break;
+      if (!same_name(names[i], arg.name)) break;
       values[i++] = value_of(arg);
     }
     if (i == names.len) return;
