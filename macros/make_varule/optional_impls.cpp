@@ -91,7 +91,8 @@ void serialize_impl(const Ident& name, const Ident& ule_name, TokenBuf& out) {
           }
       }
   )");
-  tpl.expand_into(out, {{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}, {"serde", serde_path()}});
+  tpl.expand_into(out,
+                  {{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}, {"serde", serde_path()}});
 }
 
 void deserialize_impl(const Ident& name, const Ident& ule_name, TokenBuf& out) {

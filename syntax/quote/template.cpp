@@ -36,12 +36,12 @@ Op make_op(Op::Kind kind) {
 }  // namespace
 
 struct Template::Compiled {
-  Tokens tokens;            // permanent; Copy ops point into it
-  Vec<Op> ops;              // the top level's ops
-  std::uint32_t fixed = 0;  // tokens an expansion gets from the template
-  Vec<Str> names;           // placeholder names by number
+  Tokens tokens;                              // permanent; Copy ops point into it
+  Vec<Op> ops;                                // the top level's ops
+  std::uint32_t fixed = 0;                    // tokens an expansion gets from the template
+  Vec<Str> names;                             // placeholder names by number
   std::uint32_t uses[kMaxPlaceholders] = {};  // how often each placeholder appears
-  bool failed = false;      // the source did not compile: expanding aborts with `error`
+  bool failed = false;                        // the source did not compile: expanding aborts with `error`
   Str error;
 };
 
