@@ -331,6 +331,14 @@ void resolve(const Vec<Str>& names, std::initializer_list<Arg> args, Values& val
   resolve_by_name(names, args, values);
 }
 
+// Fills `values` from `args`; returns the number of tokens of the expansion.
+std::uint32_t resolve_and_count(const Template::Compiled& compiled, std::initializer_list<Arg> args, Values& values) {
+  resolve(compiled.names, args, values);
+  std::uint32_t needed = compiled.fixed;
+  for (std::uint32_t i = 0; i < compiled.names.len; ++i) needed += compiled.uses[i] * values[i].len;
+  return needed;
+}
+
 }  // namespace
 
 Template::Template(Str source) {
@@ -343,19 +351,26 @@ Template::Template(Str source) {
 }
 
 Tokens Template::expand(std::initializer_list<Arg> args) const {
-  TokenBuf out;
-  expand_into(out, args);
-  return out.view();
+  const Compiled& compiled = *compiled_;
+  if (compiled.failed) internal_abort(compiled.error);
+  // Without placeholders the expansion is the template's own tokens, which
+  // live as long as the process.
+  if (compiled.names.empty() && args.size() == 0) return compiled.tokens;
+  Values values;  // only the first names.len are used
+  const std::uint32_t needed = resolve_and_count(compiled, args, values);
+  if (needed == 0) return {};
+  // A slice of exactly the expansion's size: most expansions are small and
+  // are copied into a larger one at once.
+  Cursor cursor{make_raw<Token>(needed)};
+  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  return Tokens(cursor.at - needed, needed);
 }
 
 void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const {
   const Compiled& compiled = *compiled_;
   if (compiled.failed) internal_abort(compiled.error);
   Values values;  // only the first names.len are used
-  resolve(compiled.names, args, values);
-  std::uint32_t needed = compiled.fixed;
-  for (std::uint32_t i = 0; i < compiled.names.len; ++i) needed += compiled.uses[i] * values[i].len;
-  Cursor cursor{out.extend(needed)};
+  Cursor cursor{out.extend(resolve_and_count(compiled, args, values))};
   expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
 }
 
