@@ -28,22 +28,6 @@ Token literal_token(Str text, SpanId span) {
   return t;
 }
 
-Token group_open(Delimiter delimiter, std::uint32_t distance) {
-  Token t;
-  t.kind = TokenKind::Open;
-  t.delimiter = delimiter;
-  t.match = distance;
-  return t;
-}
-
-Token group_close(Delimiter delimiter, std::uint32_t distance) {
-  Token t;
-  t.kind = TokenKind::Close;
-  t.delimiter = delimiter;
-  t.match = distance;
-  return t;
-}
-
 Tokens copy_one(const Token& t) {
   Token* p = make_raw<Token>(1);
   *p = t;

@@ -86,8 +86,20 @@ inline void copy_tokens(Token* to, const Token* from, std::uint32_t n) {
 }
 
 // The Open and Close tokens of a group `distance` tokens apart, with the call-site span.
-Token group_open(Delimiter delimiter, std::uint32_t distance = 0);
-Token group_close(Delimiter delimiter, std::uint32_t distance);
+inline Token group_open(Delimiter delimiter, std::uint32_t distance = 0) {
+  Token t;
+  t.kind = TokenKind::Open;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
+inline Token group_close(Delimiter delimiter, std::uint32_t distance) {
+  Token t;
+  t.kind = TokenKind::Close;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
 
 // The tokens of one token held elsewhere (a one-token slice).
 inline Tokens one(const Token& t) { return Tokens(&t, 1); }
