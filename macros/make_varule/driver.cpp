@@ -39,8 +39,10 @@ constexpr Str kNoUnsizedFieldHint =
     "fields all have a fixed size takes #[make_ule(FooULE)] instead";
 
 // Tokens the output has room for from the start: more than the expansion of
-// a struct of a few fields, so that it is seldom moved while it grows.
-constexpr std::uint32_t kOutputReserve = 2048;
+// a struct of a few fields, so that it is seldom moved while it grows, and
+// still one standard arena block (64 KiB), which the arena keeps for the
+// next expansion instead of returning it to the allocator.
+constexpr std::uint32_t kOutputReserve = 2000;
 
 const Error* check_generic_params(const Generics& generics) {
   if (generics.type_params() > 0 || generics.const_params() > 0 || generics.lifetimes() > 1)
