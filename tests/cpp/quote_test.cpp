@@ -340,8 +340,11 @@ TEST_F(Builders, StringLiteralEscapesAtEveryOffset) {
   const std::string plain = "abcdefghijklmnopqrstuvwx";
   for (const auto& [special, escaped] : specials) {
     for (std::size_t at = 0; at <= plain.size(); ++at) {
-      const std::string text = plain.substr(0, at) + special + plain.substr(at);
-      const std::string expected = "\"" + plain.substr(0, at) + escaped + plain.substr(at) + "\"";
+      std::string text = plain, expected = plain;
+      text.insert(at, special);
+      expected.insert(at, escaped);
+      expected.insert(0, 1, '"');
+      expected.push_back('"');
       EXPECT_EQ(str(string_literal(Str(text.data(), text.size()))), expected) << "at " << at << ": " << escaped;
     }
   }
