@@ -48,8 +48,8 @@ Tokens sized_prefix_write(const Vec<FieldInfo>& sized, const Ident& ule_name) {
 
 }  // namespace
 
-Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
-                        const Ident& ule_name, Tokens lt_params) {
+void make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
+                      const Ident& ule_name, Tokens lt_params, TokenBuf& out) {
   Tokens sized_write = sized_prefix_write(sized, ule_name);
 
   // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
@@ -95,14 +95,14 @@ Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsize
           }
       }
   )");
-  const Token out = make_ident("out");
-  return tpl.expand({{"lt_params", lt_params},
-                     {"ule_name", ule_name},
-                     {"name", name},
-                     {"size_const", varule::size_const_name(ule_name)},
-                     {"tail_len", unsized.encode_len()},
-                     {"sized_write", sized_write},
-                     {"tail_write", unsized.encode_write(one(out))}});
+  const Token out_ident = make_ident("out");
+  tpl.expand_into(out, {{"lt_params", lt_params},
+                        {"ule_name", ule_name},
+                        {"name", name},
+                        {"size_const", varule::size_const_name(ule_name)},
+                        {"tail_len", unsized.encode_len()},
+                        {"sized_write", sized_write},
+                        {"tail_write", unsized.encode_write(one(out_ident))}});
 }
 
 }  // namespace tessera::make_varule

@@ -8,10 +8,11 @@ namespace tessera::make_varule {
 
 UnsizedFields::UnsizedFields(Vec<UnsizedField> fields) : fields_(fields) {
   if (fields_.empty()) internal_abort("Must have at least one unsized field");
+  multi_tys_ = build_multi_tys();
 }
 
 Tokens UnsizedFields::varule_ty() const {
-  if (single()) return fields_.front().kind.varule_ty();
+  if (single()) return fields_.front().varule_ty;
   static const Template tpl("tessera::ule::MultiFieldsULE");
   return tpl.expand({});
 }
@@ -33,11 +34,11 @@ Tokens UnsizedFields::varule_accessor() const {
   return copy_one(make_ident("unsized_fields"));
 }
 
-Tokens UnsizedFields::multi_tys() const {
+Tokens UnsizedFields::build_multi_tys() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
   static const Template tpl("&#varule_ty");
   Vec<Tokens> tys;
-  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.kind.varule_ty()}}));
+  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.varule_ty}}));
   return tuple_elems(tys);
 }
 
@@ -59,7 +60,7 @@ Tokens UnsizedFields::varule_validator() const {
   static const Template check_tpl("multi.validate_field::<#varule_ty>(#i)?");
   Vec<Tokens> checks;
   for (std::uint32_t i = 0; i < fields_.size(); ++i)
-    checks.push(check_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()}, {"i", lit_usize(i)}}));
+    checks.push(check_tpl.expand({{"varule_ty", fields_[i].varule_ty}, {"i", lit_usize(i)}}));
   // The stored field count must match exactly: extra fields would give one
   // value several valid encodings, breaking the byte-wise equality and hash.
   static const Template tpl(R"(
@@ -110,7 +111,7 @@ Tokens UnsizedFields::encode_write(Tokens dst) const {
   Vec<Tokens> field_sets;
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     UnsizedField::Encodeable encodeable = fields_[i].encodeable_tokens();
-    field_sets.push(set_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()},
+    field_sets.push(set_tpl.expand({{"varule_ty", fields_[i].varule_ty},
                                     {"encodeable_ty", encodeable.ty},
                                     {"i", lit_usize(i)},
                                     {"encodeable_value", encodeable.value}}));
@@ -144,7 +145,7 @@ void UnsizedFields::push_zf_setters(Tokens lt, Vec<Tokens>& field_inits) const {
     field_inits.push(tpl.expand({{"setter", f.field.setter()},
                                  {"ty", f.field.field->ty},
                                  {"lt", lt},
-                                 {"varule_ty", f.kind.varule_ty()},
+                                 {"varule_ty", f.varule_ty},
                                  {"accessor", f.field.accessor}}));
     return;
   }
@@ -156,7 +157,7 @@ void UnsizedFields::push_zf_setters(Tokens lt, Vec<Tokens>& field_inits) const {
     field_inits.push(tpl.expand({{"setter", f.field.setter()},
                                  {"ty", f.field.field->ty},
                                  {"lt", lt},
-                                 {"varule_ty", f.kind.varule_ty()},
+                                 {"varule_ty", f.varule_ty},
                                  {"getter", f.field.getter()}}));
   }
 }
@@ -181,7 +182,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
     const UnsizedField& f = fields_[i];
     tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},
                           {"getter", f.field.getter()},
-                          {"varule_ty", f.kind.varule_ty()},
+                          {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},
                           {"i", lit_usize(i)}});
   }
