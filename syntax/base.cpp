@@ -46,17 +46,6 @@ Arena& permanent_arena() {
 
 }  // namespace
 
-void* Arena::alloc(std::size_t bytes, std::size_t align) {
-  auto at = reinterpret_cast<std::uintptr_t>(cur_);
-  at = (at + align - 1) & ~(std::uintptr_t{align} - 1);
-  if (cur_ != nullptr && bytes <= static_cast<std::size_t>(end_ - reinterpret_cast<char*>(at))) {
-    char* p = reinterpret_cast<char*>(at);
-    cur_ = p + bytes;
-    return p;
-  }
-  return alloc_slow(bytes, align);
-}
-
 void* Arena::alloc_slow(std::size_t bytes, std::size_t align) {
   const std::size_t header = (sizeof(Block) + 15) & ~std::size_t{15};
   std::size_t size = header + bytes + align;

@@ -61,7 +61,13 @@ struct Str {
 class Arena {
  public:
   // `bytes` of uninitialised memory aligned to `align` (a power of two, at most 16).
-  void* alloc(std::size_t bytes, std::size_t align = 8);
+  void* alloc(std::size_t bytes, std::size_t align = 8) {
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + align - 1) & ~(std::uintptr_t{align} - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    if (cur_ == nullptr || at > end || bytes > end - at) return alloc_slow(bytes, align);
+    cur_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<char*>(at);
+  }
   // Frees every block; the arena can be used again afterwards.
   void release();
   // Bytes taken from malloc so far (for tests and benchmarks).

@@ -45,6 +45,18 @@ void add_unicode_escape(StrBuf& out, unsigned value) {
   out.add('}');
 }
 
+// Whether the 8 bytes at `p` are all printable ASCII other than `\` and
+// `"`, tested on the whole word at once (doc strings are long and plain).
+bool plain_word(const char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  const bool control = ((w - 0x20 * kOnes) & ~w & kHigh) != 0;  // a byte below 0x20
+  const bool high = (((w + kOnes) | w) & kHigh) != 0;           // a byte of 0x7F or more
+  return !control && !high && !has_zero_byte(w ^ ('\\' * kOnes)) && !has_zero_byte(w ^ ('"' * kOnes));
+}
+
 }  // namespace
 
 Str string_literal(Str text) {
@@ -52,6 +64,7 @@ Str string_literal(Str text) {
   out.add('"');
   // Printable ASCII other than `\` and `"` is copied as it is, in one go.
   std::size_t plain = 0;
+  while (plain + 8 <= text.size() && plain_word(text.ptr + plain)) plain += 8;
   while (plain < text.size()) {
     const auto c = static_cast<unsigned char>(text[plain]);
     if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') break;

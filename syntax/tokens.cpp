@@ -58,7 +58,7 @@ void TokenBuf::push(const Token& t) {
 void TokenBuf::append(Tokens tokens) {
   if (tokens.empty()) return;
   reserve(tokens.len);
-  std::memcpy(static_cast<void*>(ptr_ + len_), tokens.ptr, sizeof(Token) * tokens.len);
+  copy_tokens(ptr_ + len_, tokens.ptr, tokens.len);
   len_ += tokens.len;
 }
 

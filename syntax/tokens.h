@@ -75,6 +75,32 @@ struct Tokens {
   bool single() const { return len != 0 && next(0) == len; }
 };
 
+// Copies `n` tokens to `to`. Most runs are a few tokens long, where a
+// plain loop beats calling memcpy.
+inline void copy_tokens(Token* to, const Token* from, std::uint32_t n) {
+  if (n > 8) {
+    std::memcpy(static_cast<void*>(to), from, sizeof(Token) * n);
+    return;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// The Open and Close tokens of a group `distance` tokens apart, with the call-site span.
+inline Token group_open(Delimiter delimiter, std::uint32_t distance = 0) {
+  Token t;
+  t.kind = TokenKind::Open;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
+inline Token group_close(Delimiter delimiter, std::uint32_t distance) {
+  Token t;
+  t.kind = TokenKind::Close;
+  t.delimiter = delimiter;
+  t.match = distance;
+  return t;
+}
+
 // The tokens of one token held elsewhere (a one-token slice).
 inline Tokens one(const Token& t) { return Tokens(&t, 1); }
 // A copy of one token in the current arena, as a one-token slice.
@@ -95,6 +121,13 @@ class TokenBuf {
     close();
   }
   void reserve(std::uint32_t extra);
+  // Room for `n` more tokens at the end, which the caller fills (whole trees).
+  Token* extend(std::uint32_t n) {
+    reserve(n);
+    Token* at = ptr_ + len_;
+    len_ += n;
+    return at;
+  }
 
   std::uint32_t size() const { return len_; }
   bool empty() const { return len_ == 0; }

@@ -15,6 +15,11 @@
 //! `build_tools.rs` and `build_msvc.rs`). `build_jobs.rs` talks to the
 //! jobserver.
 //!
+//! This script is compiled on the critical path of every clean build, so it
+//! keeps to loops and a few std types: no sorting, closures or threads
+//! beyond the jobserver's reader (each generic instance is code rustc
+//! generates at opt-level 0).
+//!
 //! The core is optimised even in debug builds, since it runs on every macro
 //! call: -Og when cargo asks for opt-level 0 or 1 (the default for build
 //! dependencies), -O2 otherwise. Measured on the whole core: -Og compiles
@@ -32,6 +37,9 @@ mod tools;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
+use std::process::Child;
+use std::thread;
+use std::time::Duration;
 
 use jobs::Jobs;
 use tools::Toolchain;
@@ -60,7 +68,7 @@ fn main() {
     let obj_dir = out_dir.join("core");
     // A few unity files instead of one object per source: the standard
     // headers are then parsed a few times rather than once per source.
-    let unity = write_unity_files(&root, &sources, &obj_dir, jobs.limit());
+    let unity = write_unity_files(&root, &sources, &obj_dir, jobs.limit);
     let objects = compile_objects(&tools, &jobs, &unity);
 
     let archive = out_dir.join(tools.archive_name);
@@ -74,8 +82,10 @@ fn main() {
 
 /// One path per line, relative to the repository root; `#` starts a comment line.
 fn read_source_list(list: &Path) -> Vec<PathBuf> {
-    let text = fs::read_to_string(list)
-        .unwrap_or_else(|e| panic!("cannot read {}: {}", list.display(), e));
+    let text = match fs::read_to_string(list) {
+        Ok(text) => text,
+        Err(e) => tools::fatal(&format!("cannot read {}: {e}", list.display())),
+    };
     let mut sources = Vec::new();
     for line in text.lines() {
         let line = line.trim();
@@ -92,41 +102,52 @@ fn read_source_list(list: &Path) -> Vec<PathBuf> {
 /// its compile time follows its own text. Largest first, each source goes to
 /// the unit with the least so far; within a unit the list order is kept.
 fn write_unity_files(root: &Path, sources: &[PathBuf], dir: &Path, units: usize) -> Vec<PathBuf> {
-    fs::create_dir_all(dir).unwrap_or_else(|e| panic!("cannot create {}: {}", dir.display(), e));
-    let units = units.clamp(1, 4).min(sources.len().max(1));
-    let mut by_size = Vec::new();
-    for (i, source) in sources.iter().enumerate() {
-        let size = fs::metadata(root.join(source)).map_or(0, |m| m.len());
-        by_size.push((size, i));
+    if let Err(e) = fs::create_dir_all(dir) {
+        tools::fatal(&format!("cannot create {}: {e}", dir.display()));
     }
-    by_size.sort_by(|a, b| b.0.cmp(&a.0).then(a.1.cmp(&b.1)));
+    let units = units.clamp(1, 4).min(sources.len().max(1));
+    let mut size = Vec::new();
+    for source in sources {
+        size.push(fs::metadata(root.join(source)).map_or(0, |m| m.len()));
+    }
+    // Largest first (the earlier of equal ones first), each to the unit
+    // with the least so far (the first of equal ones).
+    let mut unit_of = vec![0; sources.len()];
     let mut load = vec![0u64; units];
-    let mut members = vec![Vec::new(); units];
-    for (size, i) in by_size {
+    let mut placed = vec![false; sources.len()];
+    for _ in 0..sources.len() {
+        let mut next = usize::MAX;
+        for i in 0..sources.len() {
+            if !placed[i] && (next == usize::MAX || size[i] > size[next]) {
+                next = i;
+            }
+        }
         let mut unit = 0;
         for u in 1..units {
             if load[u] < load[unit] {
                 unit = u;
             }
         }
-        load[unit] += size;
-        members[unit].push(i);
+        placed[next] = true;
+        unit_of[next] = unit;
+        load[unit] += size[next];
     }
     let mut files = Vec::new();
-    for (u, mut chunk) in members.into_iter().enumerate() {
-        chunk.sort_unstable();
+    for unit in 0..units {
         let mut text = String::new();
-        for i in chunk {
-            text.push_str(&format!(
-                "#include \"{}\"\n",
-                root.join(&sources[i]).display()
-            ));
+        for i in 0..sources.len() {
+            if unit_of[i] == unit {
+                text.push_str("#include \"");
+                text.push_str(&root.join(&sources[i]).display().to_string());
+                text.push_str("\"\n");
+            }
         }
-        let path = dir.join(format!("unity_{u}.cpp"));
+        let path = dir.join(format!("unity_{unit}.cpp"));
         // Rewritten only when changed, so the file's time stamp stays put.
         if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-            fs::write(&path, text)
-                .unwrap_or_else(|e| panic!("cannot write {}: {}", path.display(), e));
+            if let Err(e) = fs::write(&path, text) {
+                tools::fatal(&format!("cannot write {}: {e}", path.display()));
+            }
         }
         files.push(path);
     }
@@ -164,20 +185,13 @@ fn headers(root: &Path) -> Vec<PathBuf> {
 }
 
 /// Compiles each unity file to an object file beside it, as many at once as
-/// `jobs` allows; the compilers' diagnostics become cargo warnings.
+/// the jobserver allows; the compilers' diagnostics become cargo warnings.
 fn compile_objects(tools: &Toolchain, jobs: &Jobs, sources: &[PathBuf]) -> Vec<PathBuf> {
     let mut objects = Vec::new();
     for source in sources {
         objects.push(source.with_extension(tools.object_ext));
     }
-    let compile = |i: usize| tools.compile(&sources[i], &objects[i]);
-    let mut failures = String::new();
-    for result in jobs.run(sources.len(), &compile) {
-        if let Err(failure) = result {
-            failures.push_str(&failure);
-            failures.push('\n');
-        }
-    }
+    let failures = compile_all(tools, jobs, sources, &objects);
     if !failures.is_empty() {
         // A compiler without C++20 fails on every file with pages of
         // errors; say so in one paragraph instead.
@@ -188,4 +202,48 @@ fn compile_objects(tools: &Toolchain, jobs: &Jobs, sources: &[PathBuf]) -> Vec<P
         tools::fatal(&format!("compiling the C++ core failed:\n{failures}"));
     }
     objects
+}
+
+/// Runs the compiles as child processes: one on the build script's own job
+/// slot, one more for each token the jobserver gives, which goes back as
+/// soon as no compile is left for it. Polls every millisecond; returns the
+/// failures' reports.
+fn compile_all(tools: &Toolchain, jobs: &Jobs, sources: &[PathBuf], objects: &[PathBuf]) -> String {
+    let mut tokens = jobs.tokens(sources.len() - 1);
+    let mut running: Vec<(usize, Child)> = Vec::new();
+    let mut next = 0;
+    let mut failures = String::new();
+    while next < sources.len() || !running.is_empty() {
+        if next < sources.len() && running.len() >= tokens.slots(jobs.limit) {
+            tokens.take();
+        }
+        while next < sources.len() && running.len() < tokens.slots(jobs.limit) {
+            match tools.start_compile(&sources[next], &objects[next]) {
+                Ok(child) => running.push((next, child)),
+                Err(failure) => failures.push_str(&failure),
+            }
+            next += 1;
+            if next == sources.len() {
+                tokens.stop();
+            }
+        }
+        let mut i = 0;
+        while i < running.len() {
+            match running[i].1.try_wait() {
+                Ok(None) => i += 1,
+                Ok(Some(status)) => {
+                    let (unit, _) = running.swap_remove(i);
+                    failures.push_str(&tools.finish_compile(&sources[unit], Some(status)));
+                }
+                Err(_) => {
+                    let (unit, _) = running.swap_remove(i);
+                    failures.push_str(&tools.finish_compile(&sources[unit], None));
+                }
+            }
+        }
+        // The first compile runs on the build script's own slot.
+        tokens.keep((running.len() + sources.len() - next).saturating_sub(1));
+        thread::sleep(Duration::from_millis(1));
+    }
+    failures
 }

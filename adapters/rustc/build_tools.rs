@@ -12,9 +12,10 @@
 
 use std::env;
 use std::ffi::OsString;
+use std::fs::{self, File};
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::Command;
+use std::process::{Child, Command, ExitStatus};
 
 use crate::msvc;
 
@@ -260,10 +261,9 @@ impl Toolchain {
         }
     }
 
-    /// Runs the compiler on one file. Its diagnostics (on stdout for `cl`)
-    /// are passed on as cargo warnings if it succeeds, and in the error if
-    /// it fails.
-    pub fn compile(&self, source: &Path, object: &Path) -> Result<(), String> {
+    /// Starts the compiler on one file, its output going to a log file
+    /// beside the object.
+    pub fn start_compile(&self, source: &Path, object: &Path) -> Result<Child, String> {
         let mut cmd = self.compiler.command();
         if self.family == Family::Msvc {
             let mut out = OsString::from("/Fo");
@@ -272,34 +272,53 @@ impl Toolchain {
         } else {
             cmd.arg("-o").arg(object).arg("-c").arg(source);
         }
-        let output = match cmd.output() {
-            Ok(output) => output,
-            Err(e) => return Err(self.cannot_run(&cmd, &e)),
+        let log = match File::create(source.with_extension("log")) {
+            Ok(log) => log,
+            Err(e) => return Err(format!("{}: {e}\n", source.display())),
         };
+        if let Ok(copy) = log.try_clone() {
+            cmd.stdout(copy);
+        }
+        cmd.stderr(log);
+        match cmd.spawn() {
+            Ok(child) => Ok(child),
+            Err(e) => Err(self.cannot_run(&cmd, &e) + "\n"),
+        }
+    }
+
+    /// After a compile ended: its diagnostics (on stdout for `cl`) become
+    /// cargo warnings if it succeeded; else returns the failure's report.
+    pub fn finish_compile(&self, source: &Path, status: Option<ExitStatus>) -> String {
+        let output = fs::read(source.with_extension("log")).unwrap_or_default();
         let mut diagnostics = String::new();
-        if self.family == Family::Msvc {
-            // cl prints the name of the file it compiles, then its diagnostics.
-            let name = source.file_name().unwrap_or_default().to_string_lossy();
-            for line in String::from_utf8_lossy(&output.stdout).lines() {
-                if line.trim() != name {
-                    diagnostics.push_str(line);
-                    diagnostics.push('\n');
-                }
+        // cl prints the name of the file it compiles, then its diagnostics.
+        let name = source.file_name().unwrap_or_default().to_string_lossy();
+        for line in String::from_utf8_lossy(&output).lines() {
+            if self.family != Family::Msvc || line.trim() != name {
+                diagnostics.push_str(line);
+                diagnostics.push('\n');
             }
         }
-        diagnostics.push_str(&String::from_utf8_lossy(&output.stderr));
-        if output.status.success() {
-            for line in diagnostics.lines() {
-                println!("cargo:warning={line}");
+        match status {
+            Some(status) if status.success() => {
+                for line in diagnostics.lines() {
+                    println!("cargo:warning={line}");
+                }
+                String::new()
             }
-            Ok(())
-        } else {
-            Err(format!(
-                "{} ({})\n{}",
-                source.display(),
-                output.status,
-                diagnostics
-            ))
+            Some(status) => format!("{} ({status})\n{diagnostics}\n", source.display()),
+            None => format!(
+                "{} (its end was not seen)\n{diagnostics}\n",
+                source.display()
+            ),
+        }
+    }
+
+    /// Runs the compiler on one file and waits for it.
+    fn compile(&self, source: &Path, object: &Path) -> String {
+        match self.start_compile(source, object) {
+            Ok(mut child) => self.finish_compile(source, child.wait().ok()),
+            Err(failure) => failure,
         }
     }
 
@@ -339,8 +358,15 @@ impl Toolchain {
                     #error \"C++20 is not enabled\"\n#endif\n#include <concepts>\n\
                     template <class T> concept Copyable = std::copyable<T>;\n\
                     static_assert(Copyable<int>);\n";
-        std::fs::write(&probe, text).map_err(|e| e.to_string())?;
-        self.compile(&probe, &probe.with_extension(self.object_ext))
+        if let Err(e) = fs::write(&probe, text) {
+            return Err(e.to_string());
+        }
+        let failure = self.compile(&probe, &probe.with_extension(self.object_ext));
+        if failure.is_empty() {
+            Ok(())
+        } else {
+            Err(failure)
+        }
     }
 
     /// The one paragraph for a compiler that cannot build the core.

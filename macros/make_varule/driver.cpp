@@ -38,6 +38,12 @@ constexpr Str kNoUnsizedFieldHint =
     "`Vec<T>`, `String`, `Tessera<'a, T>`, ..., or a field marked #[tessera::varule(BarULE)]); a struct whose "
     "fields all have a fixed size takes #[make_ule(FooULE)] instead";
 
+// Tokens the output has room for from the start: more than the expansion of
+// a struct of a few fields, so that it is seldom moved while it grows, and
+// still one standard arena block (64 KiB), which the arena keeps for the
+// next expansion instead of returning it to the allocator.
+constexpr std::uint32_t kOutputReserve = 2000;
+
 const Error* check_generic_params(const Generics& generics) {
   if (generics.type_params() > 0 || generics.const_params() > 0 || generics.lifetimes() > 1)
     return error_at(kGenericsError, generics.span);
@@ -150,11 +156,11 @@ const Error* make_companion(const Item& input, const Ident& ule_name, const Vec<
   return parse_item(tokens, out);
 }
 
-Tokens getters_impl(const Ident& ule_name, const UnsizedFields& unsized) {
+void getters_impl(const Ident& ule_name, const UnsizedFields& unsized, TokenBuf& out) {
   Tokens getters = unsized.maybe_multi_getters();
-  if (getters.empty()) return {};
+  if (getters.empty()) return;
   static const Template tpl("impl #ule_name { #getters }");
-  return tpl.expand({{"ule_name", ule_name}, {"getters", getters}});
+  tpl.expand_into(out, {{"ule_name", ule_name}, {"getters", getters}});
 }
 
 // Whether `tokens` name the lifetime `'name` (a quote, then the identifier), at any depth.
@@ -223,14 +229,18 @@ Tokens make_varule_impl(const Ident& ule_name, Item& input) {
   Item companion;
   if (const Error* err = make_companion(input, ule_name, sized, unsized, companion)) return to_compile_error(*err);
 
-  Tokens varule_impl = varule::derive_impl(companion, unsized.varule_validator(), unsized.multi_tys());
-  Tokens encode_impls = make_encode_impl(sized, unsized, name, ule_name, lt_params_for(lt));
-  Tokens conversion_impl = make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span);
-  OptionalImpls optional = make_optional_impls(name, ule_name, flags);
-
-  return concat({to_tokens(input), checks, to_tokens(companion), getters_impl(ule_name, unsized), encode_impls,
-                 conversion_impl, varule_impl, optional.ord, optional.eq, optional.map, optional.serialize,
-                 optional.deserialize, optional.debug, optional.hash});
+  // Every part is written straight into the output, in this order.
+  TokenBuf out;
+  out.reserve(kOutputReserve);
+  print(input, out);
+  out.append(checks);
+  print(companion, out);
+  getters_impl(ule_name, unsized, out);
+  make_encode_impl(sized, unsized, name, ule_name, lt_params_for(lt), out);
+  make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span, out);
+  varule::derive_impl(companion, unsized.varule_validator(), unsized.multi_tys(), out);
+  make_optional_impls(name, ule_name, flags, out);
+  return out.view();
 }
 
 }  // namespace tessera::make_varule

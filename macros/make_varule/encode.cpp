@@ -65,8 +65,8 @@ Tokens write_body(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
 
 }  // namespace
 
-Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
-                        const Ident& ule_name, Tokens lt_params) {
+void make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
+                      const Ident& ule_name, Tokens lt_params, TokenBuf& out) {
   // The encoding is written by encode_var_ule_write; encode_var_ule_as_slices
   // hands the callback one slice, written by it into a new box. The sized
   // fields' total is the constant beside the companion's VarULE impl, bounded
@@ -109,11 +109,11 @@ Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsize
           }
       }
   )");
-  return tpl.expand({{"lt_params", lt_params},
-                     {"ule_name", ule_name},
-                     {"name", name},
-                     {"len_body", unsized.encode_len(varule::size_const_name(ule_name))},
-                     {"write_body", write_body(sized, unsized, ule_name)}});
+  tpl.expand_into(out, {{"lt_params", lt_params},
+                        {"ule_name", ule_name},
+                        {"name", name},
+                        {"len_body", unsized.encode_len(varule::size_const_name(ule_name))},
+                        {"write_body", write_body(sized, unsized, ule_name)}});
 }
 
 }  // namespace tessera::make_varule

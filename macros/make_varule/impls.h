@@ -12,28 +12,21 @@
 
 namespace tessera::make_varule {
 
+// Each generator appends its impls to `out`.
+
 // `EncodeAsVarULE<UleName>` for the struct and for a reference to it.
 // `lt_params` is `<'a>` or empty.
-Tokens make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
-                        const Ident& ule_name, Tokens lt_params);
+void make_encode_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Ident& name,
+                      const Ident& ule_name, Tokens lt_params, TokenBuf& out);
 
-// `TesseraFrom<'a, UleName> for Name<'a>`; empty when some unsized field cannot
-// be borrowed; a compile error at `span` when the struct has no lifetime
-// (`lt` empty).
-Tokens make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
-                    const Ident& ule_name, Tokens lt, SpanRange span);
+// `TesseraFrom<'a, UleName> for Name<'a>`; nothing when some unsized field
+// cannot be borrowed; a compile error at `span` when the struct has no
+// lifetime (`lt` empty).
+void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
+                  const Ident& ule_name, Tokens lt, SpanRange span, TokenBuf& out);
 
-// Each slice is empty when its flag leaves the impl out.
-struct OptionalImpls {
-  Tokens ord;
-  Tokens eq;
-  Tokens map;
-  Tokens serialize;
-  Tokens deserialize;
-  Tokens debug;
-  Tokens hash;
-};
-
-OptionalImpls make_optional_impls(const Ident& name, const Ident& ule_name, const TesseraAttrs& flags);
+// Ord, Eq, the map impl, Serialize, Deserialize, Debug and Hash, in that
+// order, each where its flag asks for it.
+void make_optional_impls(const Ident& name, const Ident& ule_name, const TesseraAttrs& flags, TokenBuf& out);
 
 }  // namespace tessera::make_varule

@@ -18,7 +18,7 @@ Tokens serde_path() {
   return tpl.expand({});
 }
 
-Tokens eq_impls(const Ident& ule_name) {
+void eq_impls(const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl core::cmp::PartialEq for #ule_name {
@@ -30,12 +30,12 @@ Tokens eq_impls(const Ident& ule_name) {
       #[automatically_derived]
       impl core::cmp::Eq for #ule_name {}
   )");
-  return tpl.expand({{"ule_name", ule_name}});
+  tpl.expand_into(out, {{"ule_name", ule_name}});
 }
 
 // `Ord::cmp` is called by its path: a companion with several unsized fields
 // has a getter per field, and one named `cmp` would shadow the method.
-Tokens ord_impls(const Ident& name, const Ident& ule_name) {
+void ord_impls(const Ident& name, const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl core::cmp::PartialOrd for #ule_name {
@@ -52,10 +52,10 @@ Tokens ord_impls(const Ident& name, const Ident& ule_name) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"ule_name", ule_name}});
+  tpl.expand_into(out, {{"name", name}, {"ule_name", ule_name}});
 }
 
-Tokens debug_impl(const Ident& name, const Ident& ule_name) {
+void debug_impl(const Ident& name, const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl core::fmt::Debug for #ule_name {
@@ -65,10 +65,10 @@ Tokens debug_impl(const Ident& name, const Ident& ule_name) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}});
+  tpl.expand_into(out, {{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}});
 }
 
-Tokens map_impl(const Ident& ule_name) {
+void map_impl(const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl<'a> tessera::maps::TesseraMapKV<'a> for #ule_name {
@@ -78,10 +78,10 @@ Tokens map_impl(const Ident& ule_name) {
           type OwnedType = tessera::__tessera_internal_reexport::boxed::Box<#ule_name>;
       }
   )");
-  return tpl.expand({{"ule_name", ule_name}});
+  tpl.expand_into(out, {{"ule_name", ule_name}});
 }
 
-Tokens serialize_impl(const Ident& name, const Ident& ule_name) {
+void serialize_impl(const Ident& name, const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl #serde::Serialize for #ule_name {
@@ -91,10 +91,11 @@ Tokens serialize_impl(const Ident& name, const Ident& ule_name) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}, {"serde", serde_path()}});
+  tpl.expand_into(out,
+                  {{"name", name}, {"ule_name", ule_name}, {"conv", conv(name, ule_name)}, {"serde", serde_path()}});
 }
 
-Tokens deserialize_impl(const Ident& name, const Ident& ule_name) {
+void deserialize_impl(const Ident& name, const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[automatically_derived]
       impl<'de> #serde::Deserialize<'de> for tessera::__tessera_internal_reexport::boxed::Box<#ule_name> {
@@ -104,10 +105,10 @@ Tokens deserialize_impl(const Ident& name, const Ident& ule_name) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"ule_name", ule_name}, {"serde", serde_path()}});
+  tpl.expand_into(out, {{"name", name}, {"ule_name", ule_name}, {"serde", serde_path()}});
 }
 
-Tokens hash_impl(const Ident& ule_name) {
+void hash_impl(const Ident& ule_name, TokenBuf& out) {
   static const Template tpl(R"(
       #[allow(clippy::derive_hash_xor_eq)]
       #[automatically_derived]
@@ -118,21 +119,19 @@ Tokens hash_impl(const Ident& ule_name) {
           }
       }
   )");
-  return tpl.expand({{"ule_name", ule_name}});
+  tpl.expand_into(out, {{"ule_name", ule_name}});
 }
 
 }  // namespace
 
-OptionalImpls make_optional_impls(const Ident& name, const Ident& ule_name, const TesseraAttrs& flags) {
-  OptionalImpls out;
-  out.eq = eq_impls(ule_name);
-  if (!flags.skip_ord) out.ord = ord_impls(name, ule_name);
-  if (!flags.skip_kv) out.map = map_impl(ule_name);
-  if (flags.serialize) out.serialize = serialize_impl(name, ule_name);
-  if (flags.deserialize) out.deserialize = deserialize_impl(name, ule_name);
-  if (flags.debug) out.debug = debug_impl(name, ule_name);
-  if (flags.hash) out.hash = hash_impl(ule_name);
-  return out;
+void make_optional_impls(const Ident& name, const Ident& ule_name, const TesseraAttrs& flags, TokenBuf& out) {
+  if (!flags.skip_ord) ord_impls(name, ule_name, out);
+  eq_impls(ule_name, out);
+  if (!flags.skip_kv) map_impl(ule_name, out);
+  if (flags.serialize) serialize_impl(name, ule_name, out);
+  if (flags.deserialize) deserialize_impl(name, ule_name, out);
+  if (flags.debug) debug_impl(name, ule_name, out);
+  if (flags.hash) hash_impl(ule_name, out);
 }
 
 }  // namespace tessera::make_varule

@@ -53,17 +53,21 @@ struct UnsizedFieldKind {
 };
 
 struct UnsizedField {
-  UnsizedFieldKind kind;
-  FieldInfo field;
-
-  static bool make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why);
-
   struct Encodeable {
     Tokens ty;
     Tokens value;
   };
+
+  UnsizedFieldKind kind;
+  FieldInfo field;
+  // Built once by make(), as the generators use them several times each.
+  Tokens varule_ty;       // kind.varule_ty()
+  Encodeable encodeable;  // see encodeable_tokens()
+
+  static bool make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why);
+
   // The encodeable type and the encodeable value of `self.<accessor>`.
-  Encodeable encodeable_tokens() const;
+  Encodeable encodeable_tokens() const { return encodeable; }
   // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
   // writes the stored type's bytes (the runtime's functions infer it).
   Tokens field_ref() const;
@@ -91,7 +95,7 @@ class UnsizedFields {
   // `&A, &B`: the stored types of several fields, for the tuple that names
   // them in tessera::__derive's functions (a tuple cannot hold unsized types);
   // empty for one field or past the arity those take.
-  Tokens multi_tys() const;
+  Tokens multi_tys() const { return multi_tys_; }
   // encode_var_ule_len: the sized fields' size `size_const` plus the tail's
   // encoded length.
   Tokens encode_len(const Ident& size_const) const;
@@ -108,10 +112,12 @@ class UnsizedFields {
  private:
   bool single() const { return fields_.len == 1; }
   bool named() const { return fields_.front().field.is_named(); }
+  Tokens build_multi_tys() const;
   Vec<Tokens> length_exprs() const;
   Tokens field_refs_tuple() const;
 
   Vec<UnsizedField> fields_;
+  Tokens multi_tys_;  // built once by the constructor
 };
 
 }  // namespace tessera::make_varule

@@ -232,17 +232,23 @@ Tokens UnsizedFieldKind::element_check(Tokens generics) const {
 
 bool UnsizedFieldKind::has_zf() const { return kind != Kind::Growable && kind != Kind::Boxed; }
 
-bool UnsizedField::make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why) {
-  UnsizedFieldKind kind;
-  if (!UnsizedFieldKind::make(field.ty, custom, kind, why)) return false;
-  out = UnsizedField{kind, FieldInfo::new_for_field(field, index)};
-  return true;
-}
+namespace {
 
-UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
+// The encodeable type and the encodeable value of `self.<accessor>`.
+UnsizedField::Encodeable encodeable_of(const UnsizedFieldKind& kind, const FieldInfo& field) {
   static const Template tpl("self.#accessor");
   Tokens value = tpl.expand({{"accessor", field.accessor}});
   return {kind.encodeable_ty(), kind.encodeable_value(value)};
+}
+
+}  // namespace
+
+bool UnsizedField::make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why) {
+  UnsizedFieldKind kind;
+  if (!UnsizedFieldKind::make(field.ty, custom, kind, why)) return false;
+  out = UnsizedField{kind, FieldInfo::new_for_field(field, index), kind.varule_ty(), {}};
+  out.encodeable = encodeable_of(out.kind, out.field);
+  return true;
 }
 
 Tokens UnsizedField::field_ref() const {
@@ -254,9 +260,8 @@ Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {
   static const Template tpl(R"(
       <#encodeable_ty as tessera::ule::EncodeAsVarULE<#varule_ty>>::#method(#encodeable_value, #args)
   )");
-  Encodeable encodeable = encodeable_tokens();
   return tpl.expand({{"encodeable_ty", encodeable.ty},
-                     {"varule_ty", kind.varule_ty()},
+                     {"varule_ty", varule_ty},
                      {"method", method},
                      {"encodeable_value", encodeable.value},
                      {"args", args}});

@@ -8,10 +8,11 @@ namespace tessera::make_varule {
 
 UnsizedFields::UnsizedFields(Vec<UnsizedField> fields) : fields_(fields) {
   if (fields_.empty()) internal_abort("Must have at least one unsized field");
+  multi_tys_ = build_multi_tys();
 }
 
 Tokens UnsizedFields::varule_ty() const {
-  if (single()) return fields_.front().kind.varule_ty();
+  if (single()) return fields_.front().varule_ty;
   static const Template tpl("tessera::ule::MultiFieldsULE");
   return tpl.expand({});
 }
@@ -33,11 +34,11 @@ Tokens UnsizedFields::varule_accessor() const {
   return copy_one(make_ident("unsized_fields"));
 }
 
-Tokens UnsizedFields::multi_tys() const {
+Tokens UnsizedFields::build_multi_tys() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
   static const Template tpl("&#varule_ty");
   Vec<Tokens> tys;
-  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.kind.varule_ty()}}));
+  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.varule_ty}}));
   return tuple_elems(tys);
 }
 
@@ -60,7 +61,7 @@ Tokens UnsizedFields::varule_validator() const {
   static const Template check_tpl("multi.validate_field::<#varule_ty>(#i)?");
   Vec<Tokens> checks;
   for (std::uint32_t i = 0; i < fields_.size(); ++i)
-    checks.push(check_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()}, {"i", lit_usize(i)}}));
+    checks.push(check_tpl.expand({{"varule_ty", fields_[i].varule_ty}, {"i", lit_usize(i)}}));
   // The stored field count must match exactly: extra fields would give one
   // value several valid encodings, breaking the byte-wise equality and hash.
   static const Template tpl(R"(
@@ -87,7 +88,7 @@ Tokens UnsizedFields::encode_len(const Ident& size_const) const {
   if (single()) {
     const UnsizedField& f = fields_.front();
     static const Template tpl("tessera::__derive::var_len::<#varule_ty, _>(#size_const, #value)");
-    return tpl.expand({{"varule_ty", f.kind.varule_ty()}, {"size_const", size_const}, {"value", f.field_ref()}});
+    return tpl.expand({{"varule_ty", f.varule_ty}, {"size_const", size_const}, {"value", f.field_ref()}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::var_multi_len::<(#tys), _>(#size_const, (#values))");
@@ -105,10 +106,8 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
     static const Template tpl(R"(
         tessera::__derive::write_var::<#ule_name, #varule_ty, _, _, _>(self, dst, (#sized_values), #value)
     )");
-    return tpl.expand({{"ule_name", ule_name},
-                       {"varule_ty", f.kind.varule_ty()},
-                       {"sized_values", sized_values},
-                       {"value", f.field_ref()}});
+    return tpl.expand(
+        {{"ule_name", ule_name}, {"varule_ty", f.varule_ty}, {"sized_values", sized_values}, {"value", f.field_ref()}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl(R"(
@@ -135,7 +134,7 @@ Tokens UnsizedFields::encode_write(Tokens dst) const {
   Vec<Tokens> field_sets;
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     UnsizedField::Encodeable encodeable = fields_[i].encodeable_tokens();
-    field_sets.push(set_tpl.expand({{"varule_ty", fields_[i].kind.varule_ty()},
+    field_sets.push(set_tpl.expand({{"varule_ty", fields_[i].varule_ty},
                                     {"encodeable_ty", encodeable.ty},
                                     {"i", lit_usize(i)},
                                     {"encodeable_value", encodeable.value}}));
@@ -198,7 +197,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
     const UnsizedField& f = fields_[i];
     tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},
                           {"getter", f.field.getter()},
-                          {"varule_ty", f.kind.varule_ty()},
+                          {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},
                           {"i", lit_usize(i)}});
   }

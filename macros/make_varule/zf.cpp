@@ -15,10 +15,13 @@ Tokens sized_init(const FieldInfo& field) {
 
 }  // namespace
 
-Tokens make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
-                    const Ident& ule_name, Tokens lt, SpanRange span) {
-  if (!unsized.has_zf()) return {};
-  if (lt.empty()) return to_compile_error(Error{kNoLifetime, span});
+void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
+                  const Ident& ule_name, Tokens lt, SpanRange span, TokenBuf& out) {
+  if (!unsized.has_zf()) return;
+  if (lt.empty()) {
+    out.append(to_compile_error(Error{kNoLifetime, span}));
+    return;
+  }
 
   Vec<Tokens> inits;
   for (const FieldInfo& field : sized) inits.push(sized_init(field));
@@ -33,8 +36,8 @@ Tokens make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, c
           }
       }
   )");
-  return tpl.expand(
-      {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", wrap_field_inits(inits, fields)}});
+  tpl.expand_into(
+      out, {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", wrap_field_inits(inits, fields)}});
 }
 
 }  // namespace tessera::make_varule

@@ -100,7 +100,16 @@ Ident size_const_name(const Ident& name) {
 }
 
 Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail) {
-  if (const Error* error = check_item(input)) return to_compile_error(*error);
+  TokenBuf out;
+  derive_impl(input, custom_validator, multi_tail, out);
+  return out.view();
+}
+
+void derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail, TokenBuf& out) {
+  if (const Error* error = check_item(input)) {
+    out.append(to_compile_error(*error));
+    return;
+  }
   const Vec<Field>& fields = input.fields.fields;
   if (fields.empty()) internal_abort("Already verified that struct is not empty");
   const Field& tail = fields.back();
@@ -132,11 +141,11 @@ Tokens derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail
           }
       }
   )");
-  return tpl.expand({{"size_const", size_const},
-                     {"field_sizes", sized_prefix_len(sized)},
-                     {"name", input.name},
-                     {"validate", validate},
-                     {"tail_ty", tail.ty}});
+  tpl.expand_into(out, {{"size_const", size_const},
+                        {"field_sizes", sized_prefix_len(sized)},
+                        {"name", input.name},
+                        {"validate", validate},
+                        {"tail_ty", tail.ty}});
 }
 
 }  // namespace tessera::varule

@@ -14,6 +14,8 @@ namespace tessera::varule {
 // validation is then one runtime call, and `custom_validator` is used only
 // when the sized fields are too many for that call.
 Tokens derive_impl(const Item& input, Tokens custom_validator = {}, Tokens multi_tail = {});
+// The same, appended to `out`.
+void derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail, TokenBuf& out);
 
 // `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`, the constant derive_impl emits: the
 // sized fields' total size.

@@ -4,35 +4,10 @@
 
 namespace tessera::parse {
 
-bool Cursor::is_punct(char c, std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  return t && t->is_punct(c);
-}
-
-bool Cursor::is_ident(Str text, std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  return t && t->is_ident(text);
-}
-
-bool Cursor::is_group(Delimiter d, std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  return t && t->is_open(d);
-}
-
-bool Cursor::is_literal(std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  return t && t->is_literal();
-}
-
 bool Cursor::is_lifetime(std::uint32_t ahead) const {
   const Token* t = peek(ahead);
   const Token* name = peek(ahead + 1);
   return t && t->is_punct('\'') && t->spacing == Spacing::Joint && name && name->is_ident();
-}
-
-bool Cursor::is_path_sep(std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  return t && t->is_punct(':') && t->spacing == Spacing::Joint && is_punct(':', ahead + 1);
 }
 
 bool Cursor::is_single_colon(std::uint32_t ahead) const { return is_punct(':', ahead) && !is_path_sep(ahead); }

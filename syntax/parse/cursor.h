@@ -70,14 +70,30 @@ class Cursor {
   SpanRange range_since(std::uint32_t start) const { return {tokens_[start].span, tokens_[pos_ - 1].span}; }
   Tokens rest() const { return tokens_.slice(pos_, tokens_.len); }
 
-  bool is_punct(char c, std::uint32_t ahead = 0) const;
-  bool is_ident(Str text, std::uint32_t ahead = 0) const;  // not raw
-  bool is_group(Delimiter d, std::uint32_t ahead = 0) const;
-  bool is_literal(std::uint32_t ahead = 0) const;
+  // The predicates the rules ask most often are inline.
+  bool is_punct(char c, std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    return t && t->is_punct(c);
+  }
+  bool is_ident(Str text, std::uint32_t ahead = 0) const {  // not raw
+    const Token* t = peek(ahead);
+    return t && t->is_ident(text);
+  }
+  bool is_group(Delimiter d, std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    return t && t->is_open(d);
+  }
+  bool is_literal(std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    return t && t->is_literal();
+  }
   // `'a`: a joint quote followed by an identifier.
   bool is_lifetime(std::uint32_t ahead = 0) const;
   // `::` as two joint colons, and a lone `:` that does not start one.
-  bool is_path_sep(std::uint32_t ahead = 0) const;
+  bool is_path_sep(std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    return t && t->is_punct(':') && t->spacing == Spacing::Joint && is_punct(':', ahead + 1);
+  }
   bool is_single_colon(std::uint32_t ahead = 0) const;
   // `->`, `...`
   bool is_arrow(std::uint32_t ahead = 0) const;

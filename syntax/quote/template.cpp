@@ -36,11 +36,12 @@ Op make_op(Op::Kind kind) {
 }  // namespace
 
 struct Template::Compiled {
-  Tokens tokens;            // permanent; Copy ops point into it
-  Vec<Op> ops;              // the top level's ops
-  std::uint32_t fixed = 0;  // tokens an expansion gets from the template
-  Vec<Str> names;           // placeholder names by number
-  bool failed = false;      // the source did not compile: expanding aborts with `error`
+  Tokens tokens;                              // permanent; Copy ops point into it
+  Vec<Op> ops;                                // the top level's ops
+  std::uint32_t fixed = 0;                    // tokens an expansion gets from the template
+  Vec<Str> names;                             // placeholder names by number
+  std::uint32_t uses[kMaxPlaceholders] = {};  // how often each placeholder appears
+  bool failed = false;                        // the source did not compile: expanding aborts with `error`
   Str error;
 };
 
@@ -113,7 +114,7 @@ class PlaceholderMarker {
 
 // Appends the ops of one level of a marked (permanent) slice; returns how
 // many tokens that level and the groups in it get from the template.
-std::uint32_t compile_level(Tokens level, Vec<Op>& ops) {
+std::uint32_t compile_level(Tokens level, Vec<Op>& ops, std::uint32_t (&uses)[kMaxPlaceholders]) {
   std::uint32_t fixed = 0;
   for (std::uint32_t i = 0; i < level.len;) {
     const Token& t = level[i];
@@ -122,13 +123,14 @@ std::uint32_t compile_level(Tokens level, Vec<Op>& ops) {
       op.spacing = t.spacing;
       op.index = t.span;
       ops.push(op);
+      ++uses[op.index];
       ++i;
     } else if (holds_placeholder(t)) {
       const std::uint32_t open = ops.len;
       Op op = make_op(Op::Kind::Open);
       op.delimiter = t.delimiter;
       ops.push(op);
-      fixed += 2 + compile_level(level.inner(i), ops);
+      fixed += 2 + compile_level(level.inner(i), ops, uses);
       ops.push(make_op(Op::Kind::Close));
       ops[open].length = ops.len - open;
       i = level.next(i);
@@ -160,7 +162,7 @@ void compile(Str source, Template::Compiled& compiled) {
   marked.reserve(lexed.len);
   PlaceholderMarker(spans, compiled.names).mark(lexed, marked);
   compiled.tokens = marked.view();
-  compiled.fixed = compile_level(compiled.tokens, compiled.ops);
+  compiled.fixed = compile_level(compiled.tokens, compiled.ops, compiled.uses);
 }
 
 // An abort handler that jumps back into compile_guarded(). The handler comes
@@ -189,25 +191,49 @@ void compile_guarded(Str source, Template::Compiled& compiled) {
   pop_abort_handler(&guard.handler);
 }
 
+// The 8 or 4 bytes at `p` as one unaligned word.
+std::uint64_t word64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+std::uint32_t word32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The interpolated slice of each placeholder, by number. Plain, so that the
+// array an expansion keeps on its stack costs nothing to set up.
 struct Value {
-  Tokens tokens;
-  bool given;
+  const Token* ptr;
+  std::uint32_t len;
 };
 using Values = Value[kMaxPlaceholders];
 
-// Runs the ops of one level, [op, end), into `out`. Where template and
-// interpolated tokens meet, the left token's spacing is set as lexing the
+Value value_of(const Arg& arg) {
+  const Tokens tokens = arg.tokens();
+  return Value{tokens.ptr, tokens.len};
+}
+
+// Where expand_level() writes: room for exactly the tokens of the expansion,
+// taken from the output buffer at once.
+struct Cursor {
+  Token* at;
+};
+
+// Runs the ops of one level, [op, end), writing at `cursor`. Where template
+// and interpolated tokens meet, the left token's spacing is set as lexing the
 // substituted text would set it: joint only when the two were written
 // without a space and both sides are punctuation (`&#lt` gives `&'a`,
 // `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart).
-void expand_level(const Op* op, const Op* end, TokenBuf& out, const Values& values) {
-  std::uint32_t pending = 0;  // index in `out` of a token whose spacing waits for the next token
-  bool has_pending = false;
+void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& values) {
+  Token* pending = nullptr;  // a token whose spacing waits for the next token
   bool pending_joined = false;
   const auto settle = [&](bool next_is_punct) {
-    if (!has_pending) return;
-    has_pending = false;
-    Token& t = out[pending];
+    if (pending == nullptr) return;
+    Token& t = *pending;
+    pending = nullptr;
     if (t.is_punct() && t.ch != '\'') t.spacing = pending_joined && next_is_punct ? Spacing::Joint : Spacing::Alone;
   };
 
@@ -216,31 +242,38 @@ void expand_level(const Op* op, const Op* end, TokenBuf& out, const Values& valu
     switch (op->kind) {
       case Op::Kind::Copy:
         settle(op->first->is_punct());
-        out.append(Tokens(op->first, op->length));
+        copy_tokens(cursor.at, op->first, op->length);
+        cursor.at += op->length;
         last_from_template = true;
         ++op;
         break;
-      case Op::Kind::Open:
+      case Op::Kind::Open: {
         settle(false);
-        out.open(op->delimiter, kCallSite);
-        expand_level(op + 1, op + op->length - 1, out, values);
-        out.close();
+        Token* open = cursor.at++;
+        *open = group_open(op->delimiter);
+        expand_level(op + 1, op + op->length - 1, cursor, values);
+        const auto distance = static_cast<std::uint32_t>(cursor.at - open);
+        open->match = distance;
+        *cursor.at = group_close(op->delimiter, distance);
+        ++cursor.at;
         last_from_template = true;
         op += op->length;
         break;
+      }
       case Op::Kind::Value: {
-        const Tokens value = values[op->index].tokens;
+        const Value value = values[op->index];
         if (last_from_template) {
-          pending = out.size() - 1, has_pending = true;
-          pending_joined = out.back().spacing == Spacing::Joint;
+          pending = cursor.at - 1;
+          pending_joined = pending->spacing == Spacing::Joint;
         }
         last_from_template = false;
-        if (value.empty()) {
+        if (value.len == 0) {
           pending_joined = pending_joined && op->spacing == Spacing::Joint;
         } else {
-          settle(value.front().is_punct());
-          out.append(value);
-          pending = out.size() - 1, has_pending = true;
+          settle(value.ptr->is_punct());
+          copy_tokens(cursor.at, value.ptr, value.len);
+          cursor.at += value.len;
+          pending = cursor.at - 1;
           pending_joined = op->spacing == Spacing::Joint;
         }
         ++op;
@@ -251,6 +284,59 @@ void expand_level(const Op* op, const Op* end, TokenBuf& out, const Values& valu
     }
   }
   settle(false);
+}
+
+// Fills `values` from `args` by name, with the messages of a wrong list.
+void resolve_by_name(const Vec<Str>& names, std::initializer_list<Arg> args, Values& values) {
+  bool given[kMaxPlaceholders] = {};
+  std::uint32_t position = 0;
+  for (const Arg& arg : args) {
+    // Arguments are usually listed in the order their placeholders first appear.
+    std::uint32_t i = position++;
+    if (i >= names.len || !(names[i] == arg.name)) {
+      i = 0;
+      while (i < names.len && !(names[i] == arg.name)) ++i;
+    }
+    if (i == names.len) internal_abort(cat({"template has no placeholder `#", arg.name, "`"}));
+    if (given[i]) internal_abort(cat({"template argument `", arg.name, "` is given twice"}));
+    values[i] = value_of(arg);
+    given[i] = true;
+  }
+  for (std::uint32_t i = 0; i < names.len; ++i)
+    if (!given[i]) internal_abort(cat({"template argument `", names[i], "` is missing"}));
+}
+
+// Whether the `n` bytes at `a` and `b` are equal, read a word at a time:
+// the names of a template's placeholders are compared on every expansion.
+bool same_bytes(const char* a, const char* b, std::uint32_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return word64(a) == word64(b) && word64(a + n - 8) == word64(b + n - 8);
+  if (n >= 4) return word32(a) == word32(b) && word32(a + n - 4) == word32(b + n - 4);
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+bool same_name(Str a, Str b) { return a.len == b.len && same_bytes(a.ptr, b.ptr, a.len); }
+
+// Fills `values` from `args`. The common case, every placeholder given once
+// in the order of first appearance, needs one comparison per argument.
+void resolve(const Vec<Str>& names, std::initializer_list<Arg> args, Values& values) {
+  if (args.size() == names.len) {
+    std::uint32_t i = 0;
+    for (const Arg& arg : args) {
+      if (!same_name(names[i], arg.name)) break;
+      values[i++] = value_of(arg);
+    }
+    if (i == names.len) return;
+  }
+  resolve_by_name(names, args, values);
+}
+
+// Fills `values` from `args`; returns the number of tokens of the expansion.
+std::uint32_t resolve_and_count(const Template::Compiled& compiled, std::initializer_list<Arg> args, Values& values) {
+  resolve(compiled.names, args, values);
+  std::uint32_t needed = compiled.fixed;
+  for (std::uint32_t i = 0; i < compiled.names.len; ++i) needed += compiled.uses[i] * values[i].len;
+  return needed;
 }
 
 }  // namespace
@@ -265,36 +351,27 @@ Template::Template(Str source) {
 }
 
 Tokens Template::expand(std::initializer_list<Arg> args) const {
-  TokenBuf out;
-  expand_into(out, args);
-  return out.view();
+  const Compiled& compiled = *compiled_;
+  if (compiled.failed) internal_abort(compiled.error);
+  // Without placeholders the expansion is the template's own tokens, which
+  // live as long as the process.
+  if (compiled.names.empty() && args.size() == 0) return compiled.tokens;
+  Values values;  // only the first names.len are used
+  const std::uint32_t needed = resolve_and_count(compiled, args, values);
+  if (needed == 0) return {};
+  // A slice of exactly the expansion's size: most expansions are small and
+  // are copied into a larger one at once.
+  Cursor cursor{make_raw<Token>(needed)};
+  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  return Tokens(cursor.at - needed, needed);
 }
 
 void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const {
-  if (compiled_->failed) internal_abort(compiled_->error);
-  const Vec<Str>& names = compiled_->names;
+  const Compiled& compiled = *compiled_;
+  if (compiled.failed) internal_abort(compiled.error);
   Values values;  // only the first names.len are used
-  for (std::uint32_t i = 0; i < names.len; ++i) values[i] = Value{Tokens(), false};
-  std::uint32_t position = 0;
-  for (const Arg& arg : args) {
-    // Arguments are usually listed in the order their placeholders first appear.
-    std::uint32_t i = position++;
-    if (i >= names.len || !(names[i] == arg.name)) {
-      i = 0;
-      while (i < names.len && !(names[i] == arg.name)) ++i;
-    }
-    if (i == names.len) internal_abort(cat({"template has no placeholder `#", arg.name, "`"}));
-    if (values[i].given) internal_abort(cat({"template argument `", arg.name, "` is given twice"}));
-    values[i] = Value{arg.tokens(), true};
-  }
-  for (std::uint32_t i = 0; i < names.len; ++i)
-    if (!values[i].given) internal_abort(cat({"template argument `", names[i], "` is missing"}));
-  const Vec<Op>& ops = compiled_->ops;
-  std::uint32_t needed = compiled_->fixed;
-  for (const Op& op : ops)
-    if (op.kind == Op::Kind::Value) needed += values[op.index].tokens.len;
-  out.reserve(needed);
-  expand_level(ops.begin(), ops.end(), out, values);
+  Cursor cursor{out.extend(resolve_and_count(compiled, args, values))};
+  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
 }
 
 }  // namespace tessera

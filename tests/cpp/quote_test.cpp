@@ -323,6 +323,33 @@ TEST_F(Builders, StringLiteralEscapes) {
   EXPECT_EQ(str(lit_str("a\"b").text), R"("a\"b")");
 }
 
+// Plain text is scanned a word at a time: a character that needs escaping is
+// found wherever it sits in a long text, also right at the end of a word.
+TEST_F(Builders, StringLiteralEscapesAtEveryOffset) {
+  const std::vector<std::pair<std::string, std::string>> specials = {
+      {"\\", R"(\\)"},
+      {"\"", R"(\")"},
+      {"\n", R"(\n)"},
+      {std::string(1, '\x1f'), R"(\u{1f})"},
+      {"\x7f", R"(\u{7f})"},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"\xFF", R"(\u{fffd})"},
+      {" ", " "},
+      {"~", "~"},
+  };
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (const auto& [special, escaped] : specials) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      std::string text = plain, expected = plain;
+      text.insert(at, special);
+      expected.insert(at, escaped);
+      expected.insert(0, 1, '"');
+      expected.push_back('"');
+      EXPECT_EQ(str(string_literal(Str(text.data(), text.size()))), expected) << "at " << at << ": " << escaped;
+    }
+  }
+}
+
 TEST_F(Builders, TokenShapes) {
   const std::vector<std::pair<Token, const char*>> literals = {
       {lit_int(0), "0"},        {lit_int(42), "42"},    {lit_int(18446744073709551615u), "18446744073709551615"},

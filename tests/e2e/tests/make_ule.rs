@@ -471,3 +471,44 @@ fn an_enum_with_all_256_values_accepts_every_byte() {
     assert_eq!((Byte::V00, Byte::Vff), (values[0], values[255]));
     assert_same_order(&values);
 }
+
+/// A user's own type named `String` that has a byte form: the macros cannot
+/// tell it from the standard one by its name, and store it like any other
+/// field type (a field type without a byte form is an error, not left out).
+mod own_string {
+    use tessera::make_ule;
+
+    #[make_ule(StringULE)]
+    #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct String {
+        pub len: u16,
+    }
+
+    #[make_ule(NoteULE)]
+    #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord, Debug)]
+    pub struct Note {
+        pub text: String,
+        pub id: u8,
+    }
+}
+
+#[test]
+fn a_user_type_named_string_is_stored_like_any_companion() {
+    use own_string::{Note, NoteULE, String as OwnString};
+    let note = Note {
+        text: OwnString { len: 0x0102 },
+        id: 7,
+    };
+    let ule: NoteULE = note.to_unaligned();
+    // The companion's field has the field type's own companion type.
+    let text: <OwnString as AsULE>::ULE = ule.text;
+    assert_eq!(OwnString::from_unaligned(text), note.text);
+    assert_eq!(NoteULE::as_byte_slice(&[ule]), [0x02, 0x01, 7]);
+    assert_round_trips(&[
+        note,
+        Note {
+            text: OwnString { len: 0 },
+            id: 0xFF,
+        },
+    ]);
+}
