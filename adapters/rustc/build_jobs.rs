@@ -113,7 +113,7 @@ impl Drop for Tokens<'_> {
 }
 
 /// A decimal number, as `NUM_JOBS` and the jobserver's descriptors are.
-pub fn number(text: &str) -> Option<usize> {
+fn number(text: &str) -> Option<usize> {
     let mut value: usize = 0;
     if text.is_empty() {
         return None;
@@ -404,8 +404,10 @@ mod sys {
         pub fn start(&self, _: usize) {}
 
         pub fn take(&self) -> Option<u8> {
-            // SAFETY: the handle stays open for the whole build script.
-            (unsafe { WaitForSingleObject(self.semaphore, 0) } == WAIT_OBJECT_0).then_some(0)
+            // SAFETY: the handle came from OpenSemaphoreA and stays open for
+            // the whole build script; a wait of 0 ms only asks for a token.
+            let result = unsafe { WaitForSingleObject(self.semaphore, 0) };
+            (result == WAIT_OBJECT_0).then_some(0)
         }
 
         pub fn stop(&self) -> Vec<u8> {
