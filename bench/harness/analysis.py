@@ -44,7 +44,7 @@ def wrapped_build(scratch, jobs="2"):
     """A clean cargo build of tessera-derive (dev profile) whose C++ compiles
     go through a wrapper that logs each one's wall time and arguments."""
     d = os.path.join(scratch, "analysis", "wrapped")
-    projects.make(d, "wrapped_build", projects.ours_derive_dep(), "")
+    projects.make(d, "wrapped_build", projects.packaged_derive_dep(scratch), "")
     wrapper = os.path.join(d, "cxx-wrapper.sh")
     write(wrapper, WRAPPER)
     os.chmod(wrapper, os.stat(wrapper).st_mode | stat.S_IEXEC)

@@ -21,10 +21,11 @@ def project_dir(scratch, thing, profile):
 
 
 def prepare(scratch):
+    ours = projects.packaged_derive_dep(scratch)
     for thing in THINGS:
         for profile in PROFILES:
             d = project_dir(scratch, thing, profile)
-            deps = projects.ours_derive_dep() if thing == "tessera-derive" else projects.PEER_DEPS[thing]
+            deps = ours if thing == "tessera-derive" else projects.PEER_DEPS[thing]
             extra = projects.OPT_BUILD_DEPS if profile == "opt-build-deps" else ""
             projects.make(d, "clean_" + re.sub(r"\W", "_", thing), deps, "", extra)
             run(["cargo", "generate-lockfile", "--offline"], cwd=d)

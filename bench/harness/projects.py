@@ -3,8 +3,10 @@ tree they pick up its .cargo/config.toml (the Debian registry, offline); each
 is its own workspace."""
 
 import os
+import shutil
+import tarfile
 
-from common import REPO, write
+from common import REPO, run, write
 
 PEER_DEPS = {
     "syn": 'syn = "1"\nquote = "1"\nproc-macro2 = "1"\n',
@@ -25,8 +27,20 @@ def tessera_dep():
     return 'tessera = { path = "%s" }\n' % os.path.join(REPO, "runtime")
 
 
-def ours_derive_dep():
-    return 'tessera-derive = { path = "%s" }\n' % REPO
+def packaged_derive_dep(scratch):
+    """tessera-derive as users get it: the crate `cargo package` makes,
+    unpacked under the scratch directory. The peers come from a registry
+    the same way; a path dependency on this checkout would also have cargo
+    walk the checkout's build directories on every build."""
+    target = os.path.join(scratch, "package-target")
+    run(["cargo", "package", "--no-verify", "--allow-dirty", "--offline", "-p", "tessera-derive",
+         "--target-dir", target], cwd=REPO)
+    crates = [f for f in os.listdir(os.path.join(target, "package")) if f.endswith(".crate")]
+    unpacked = os.path.join(scratch, "package")
+    shutil.rmtree(unpacked, ignore_errors=True)
+    with tarfile.open(os.path.join(target, "package", crates[0])) as crate:
+        crate.extractall(unpacked)
+    return 'tessera-derive = { path = "%s" }\n' % os.path.join(unpacked, crates[0][:-len(".crate")])
 
 
 def bridge_dep():
