@@ -359,14 +359,17 @@ def targets_section(r):
         ours = per_item_samples(e["expand_crate"], "ours", "pasted", n)
         for peer in EXPAND_PEERS:
             rs = ratio_summary(ours, per_item_samples(e["expand_crate"], peer, peer + "_plain", n))
-            lines.append("| expansion per item (expand_crate, N = %d) <= 0.25× %s | %.2f× | %s |" % (
-                n, peer, rs["median"], verdict(rs["median"] <= 0.25)))
+            for limit in (0.5, 0.25):
+                lines.append("| expansion per item (expand_crate, N = %d) <= %s× %s | %.2f× | %s |" % (
+                    n, limit, peer, rs["median"], verdict(rs["median"] <= limit)))
         rs = ratio_summary(ours, per_item_samples(e["expand_crate"], "bridge", "pasted", n))
         lines.append("| expansion per item (expand_crate, N = %d) <= 1.5× the bridge limit | %.2f× | %s |" % (
             n, rs["median"], verdict(rs["median"] <= 1.5)))
     if "core" in r and "BM_MakeVarule3Unsized" in r["core"]["benchmarks"]:
         m = med(r["core"]["benchmarks"]["BM_MakeVarule3Unsized"]["us_per_item"])
-        lines.append("| core: make_varule with three unsized fields <= 5 µs | %.1f µs | %s |" % (m, verdict(m <= 5)))
+        for limit in (10, 5):
+            lines.append("| core: make_varule with three unsized fields <= %d µs | %.1f µs | %s |" % (
+                limit, m, verdict(m <= limit)))
     if "runtime" in r:
         c = r["runtime"]["cases"]
         rate = c["length_check"]["median_ns"] / c["plain_fields"]["median_ns"]
