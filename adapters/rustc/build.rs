@@ -56,12 +56,10 @@ fn main() {
 
     let list = root.join("sources.txt");
     let sources = read_source_list(&list);
-    rerun_if_changed(&list);
-    for source in &sources {
-        rerun_if_changed(&root.join(source));
-    }
-    for header in headers(&root) {
-        rerun_if_changed(&header);
+    // The core's directories: cargo looks at every file in them, so these
+    // cover each source and header.
+    for path in ["sources.txt", "syntax", "macros", "adapters/abi"] {
+        println!("cargo:rerun-if-changed={}", root.join(path).display());
     }
 
     let tools = Toolchain::from_env(&root);
@@ -152,36 +150,6 @@ fn write_unity_files(root: &Path, sources: &[PathBuf], dir: &Path, units: usize)
         files.push(path);
     }
     files
-}
-
-fn rerun_if_changed(path: &Path) {
-    println!("cargo:rerun-if-changed={}", path.display());
-}
-
-/// Every header of the core: the `.h` files under `syntax/`, `macros/` and
-/// `adapters/abi/`.
-fn headers(root: &Path) -> Vec<PathBuf> {
-    let mut found = Vec::new();
-    let mut pending = vec![
-        root.join("syntax"),
-        root.join("macros"),
-        root.join("adapters/abi"),
-    ];
-    while let Some(dir) = pending.pop() {
-        let Ok(entries) = fs::read_dir(&dir) else {
-            continue;
-        };
-        for entry in entries.flatten() {
-            let path = entry.path();
-            if path.is_dir() {
-                pending.push(path);
-            } else if path.extension().is_some_and(|ext| ext == "h") {
-                found.push(path);
-            }
-        }
-    }
-    // In directory order: cargo does not mind the order.
-    found
 }
 
 /// Compiles each unity file to an object file beside it, as many at once as
