@@ -25,7 +25,9 @@ namespace tessera {
 struct Arg {
   Str name;
   Tokens value;
-  Token single;
+  union {  // set only by the one-token constructors, as most arguments are slices
+    Token single;
+  };
   bool is_single = false;
 
   Arg(Str n, Tokens v) : name(n), value(v) {}

@@ -14,6 +14,9 @@ namespace {
 
 // Placeholders per template; expand() resolves them into a fixed array.
 constexpr std::uint32_t kMaxPlaceholders = 32;
+// Nesting of the groups around placeholders; an expansion keeps their Open
+// tokens in a fixed array.
+constexpr std::uint32_t kMaxGroupDepth = 32;
 
 // One step of a compiled template. The ops of a group that holds a
 // placeholder follow its Open op and end with a Close op.
@@ -23,7 +26,7 @@ struct Op {
   Spacing spacing = Spacing::Alone;       // Value: Joint when punctuation follows the placeholder directly
   Delimiter delimiter = Delimiter::None;  // Open
   std::uint32_t index = 0;                // Value: the placeholder's number
-  std::uint32_t length = 0;               // Copy: tokens; Open: ops up to and including the Close
+  std::uint32_t length = 0;               // Copy: tokens
   const Token* first = nullptr;           // Copy: the template tokens
 };
 
@@ -114,7 +117,9 @@ class PlaceholderMarker {
 
 // Appends the ops of one level of a marked (permanent) slice; returns how
 // many tokens that level and the groups in it get from the template.
-std::uint32_t compile_level(Tokens level, Vec<Op>& ops, std::uint32_t (&uses)[kMaxPlaceholders]) {
+std::uint32_t compile_level(Tokens level, Vec<Op>& ops, std::uint32_t (&uses)[kMaxPlaceholders],
+                            std::uint32_t depth = 0) {
+  if (depth > kMaxGroupDepth) internal_abort("template nests more than 32 groups around placeholders");
   std::uint32_t fixed = 0;
   for (std::uint32_t i = 0; i < level.len;) {
     const Token& t = level[i];
@@ -126,13 +131,11 @@ std::uint32_t compile_level(Tokens level, Vec<Op>& ops, std::uint32_t (&uses)[kM
       ++uses[op.index];
       ++i;
     } else if (holds_placeholder(t)) {
-      const std::uint32_t open = ops.len;
       Op op = make_op(Op::Kind::Open);
       op.delimiter = t.delimiter;
       ops.push(op);
-      fixed += 2 + compile_level(level.inner(i), ops, uses);
+      fixed += 2 + compile_level(level.inner(i), ops, uses, depth + 1);
       ops.push(make_op(Op::Kind::Close));
-      ops[open].length = ops.len - open;
       i = level.next(i);
     } else {
       const std::uint32_t run = i;
@@ -216,18 +219,19 @@ Value value_of(const Arg& arg) {
   return Value{tokens.ptr, tokens.len};
 }
 
-// Where expand_level() writes: room for exactly the tokens of the expansion,
+// Where expand_ops() writes: room for exactly the tokens of the expansion,
 // taken from the output buffer at once.
 struct Cursor {
   Token* at;
 };
 
-// Runs the ops of one level, [op, end), writing at `cursor`. Where template
-// and interpolated tokens meet, the left token's spacing is set as lexing the
-// substituted text would set it: joint only when the two were written
-// without a space and both sides are punctuation (`&#lt` gives `&'a`,
+// Runs the ops [op, end), writing at `cursor`; the groups that hold a
+// placeholder are opened and closed on a stack, not by recursion. Where
+// template and interpolated tokens meet, the left token's spacing is set as
+// lexing the substituted text would set it: joint only when the two were
+// written without a space and both sides are punctuation (`&#lt` gives `&'a`,
 // `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart).
-void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& values) {
+void expand_ops(const Op* op, const Op* end, Cursor& cursor, const Value* values) {
   Token* pending = nullptr;  // a token whose spacing waits for the next token
   bool pending_joined = false;
   const auto settle = [&](bool next_is_punct) {
@@ -237,27 +241,31 @@ void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& val
     if (t.is_punct() && t.ch != '\'') t.spacing = pending_joined && next_is_punct ? Spacing::Joint : Spacing::Alone;
   };
 
+  Token* opens[kMaxGroupDepth];  // the Open tokens of the groups being written
+  std::uint32_t depth = 0;
   bool last_from_template = false;
-  while (op != end) {
+  for (; op != end; ++op) {
     switch (op->kind) {
       case Op::Kind::Copy:
         settle(op->first->is_punct());
         copy_tokens(cursor.at, op->first, op->length);
         cursor.at += op->length;
         last_from_template = true;
-        ++op;
         break;
-      case Op::Kind::Open: {
+      case Op::Kind::Open:
+        // A group's contents start afresh: nothing before the Open waits.
         settle(false);
-        Token* open = cursor.at++;
-        *open = group_open(op->delimiter);
-        expand_level(op + 1, op + op->length - 1, cursor, values);
+        opens[depth++] = cursor.at;
+        *cursor.at++ = group_open(op->delimiter);
+        last_from_template = false;
+        break;
+      case Op::Kind::Close: {
+        settle(false);
+        Token* open = opens[--depth];
         const auto distance = static_cast<std::uint32_t>(cursor.at - open);
         open->match = distance;
-        *cursor.at = group_close(op->delimiter, distance);
-        ++cursor.at;
+        *cursor.at++ = group_close(open->delimiter, distance);
         last_from_template = true;
-        op += op->length;
         break;
       }
       case Op::Kind::Value: {
@@ -276,11 +284,8 @@ void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& val
           pending = cursor.at - 1;
           pending_joined = op->spacing == Spacing::Joint;
         }
-        ++op;
         break;
       }
-      case Op::Kind::Close:
-        unreachable_abort("template group closed twice");
     }
   }
   settle(false);
@@ -362,7 +367,7 @@ Tokens Template::expand(std::initializer_list<Arg> args) const {
   // A slice of exactly the expansion's size: most expansions are small and
   // are copied into a larger one at once.
   Cursor cursor{make_raw<Token>(needed)};
-  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  expand_ops(compiled.ops.begin(), compiled.ops.end(), cursor, values);
   return Tokens(cursor.at - needed, needed);
 }
 
@@ -371,7 +376,7 @@ void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const
   if (compiled.failed) internal_abort(compiled.error);
   Values values;  // only the first names.len are used
   Cursor cursor{out.extend(resolve_and_count(compiled, args, values))};
-  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  expand_ops(compiled.ops.begin(), compiled.ops.end(), cursor, values);
 }
 
 }  // namespace tessera
