@@ -41,8 +41,16 @@ Token lit_str(Str text, SpanId span) { return literal_token(string_literal(text)
 
 namespace {
 
-// `value` in decimal followed by `suffix`, in the arena.
+// `value` in decimal followed by `suffix`, in the arena. The first few
+// numbers, which generators write for field positions, come from a table.
 Token integer_literal(std::uint64_t value, Str suffix, SpanId span) {
+  static constexpr char kSmall[] = "0123456789";
+  if (value < 10 && suffix.empty()) return literal_token(Str(&kSmall[value], 1), span);
+  if (value < 10 && suffix == "usize") {
+    static constexpr Str kUsize[10] = {"0usize", "1usize", "2usize", "3usize", "4usize",
+                                       "5usize", "6usize", "7usize", "8usize", "9usize"};
+    return literal_token(kUsize[value], span);
+  }
   StrBuf text;
   text.add_uint(value).add(suffix);
   return literal_token(text.str(), span);

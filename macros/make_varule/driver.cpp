@@ -247,7 +247,8 @@ Tokens make_varule_impl(const Ident& ule_name, Item& input) {
         return concat({to_tokens(input), to_compile_error(*error_at(kSizedLifetimeError, f.field->ty.span))});
   }
   UnsizedFields unsized(split.unsized);
-  Tokens checks = field_checks(sized, unsized, lt_params_for(lt));
+  const Tokens lt_params = lt_params_for(lt);
+  Tokens checks = field_checks(sized, unsized, lt_params);
   // A field type that can never be stored: its check reports it, and nothing
   // is emitted that would repeat the error.
   for (const FieldInfo& f : sized)
@@ -268,7 +269,7 @@ Tokens make_varule_impl(const Ident& ule_name, Item& input) {
       return to_compile_error(*err);
   }
   getters_impl(ule_name, unsized, out);
-  make_encode_impl(sized, unsized, name, ule_name, lt_params_for(lt), out);
+  make_encode_impl(sized, unsized, name, ule_name, lt_params, out);
   make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span, out);
   if (from_parts) {
     varule::derive_impl_from_types(ule_name, companion_types.sized, companion_types.tail, unsized.varule_validator(),
