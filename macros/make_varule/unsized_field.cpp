@@ -162,7 +162,7 @@ bool OwnULETy::make(const Type& type, Str context, OwnULETy& out, Str& why) {
 }
 
 Tokens OwnULETy::varule_ty() const {
-  if (kind == Kind::Str) return copy_one(make_ident("str"));
+  if (kind == Kind::Str) return copy_one(ident_token("str"));
   return group(Delimiter::Bracket, elem->tokens);
 }
 

@@ -32,7 +32,7 @@ Tokens UnsizedFields::varule_vis() const {
 
 Tokens UnsizedFields::varule_accessor() const {
   if (single() || !named()) return fields_.front().field.accessor;
-  return copy_one(make_ident("unsized_fields"));
+  return copy_one(ident_token("unsized_fields"));
 }
 
 Tokens UnsizedFields::build_multi_tys() const {
@@ -81,7 +81,7 @@ Tokens UnsizedFields::varule_validator() const {
 
 Vec<Tokens> UnsizedFields::length_exprs() const {
   Vec<Tokens> out;
-  const Token method = make_ident("encode_var_ule_len");
+  const Token method = ident_token("encode_var_ule_len");
   for (const UnsizedField& field : fields_) out.push(field.encode_func(one(method), {}));
   return out;
 }
@@ -123,7 +123,7 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
 
 Tokens UnsizedFields::encode_write(Tokens dst) const {
   if (single()) {
-    const Token method = make_ident("encode_var_ule_write");
+    const Token method = ident_token("encode_var_ule_write");
     return fields_.front().encode_func(one(method), dst);
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
