@@ -261,6 +261,8 @@ void expand_ops(const Template::Compiled& compiled, Cursor& cursor, const Values
       Token* run = cursor.at;
       copy_tokens(run, op.first, op.length);
       cursor.at += op.length;
+      last_from_template = true;
+      if (op.mark_count == 0) continue;
       for (const Mark *m = compiled.marks.begin() + op.marks, *end = m + op.mark_count; m != end; ++m) {
         if (m->open) {
           opens[depth++] = run + m->offset;
@@ -272,7 +274,6 @@ void expand_ops(const Template::Compiled& compiled, Cursor& cursor, const Values
         open->match = distance;
         close->match = distance;
       }
-      last_from_template = true;
       continue;
     }
     const Value value = values[op.index];
