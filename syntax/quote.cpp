@@ -10,9 +10,10 @@ namespace {
 bool is_identifier(Str text) { return !text.empty() && lexing::ident_end(text, 0) == text.size(); }
 
 // The spacing before a separator is that of the text as usually written:
-// `,` and `;` right after the item (`Vec<u8>,` is joint), others spaced.
-void space_before_separator(TokenBuf& out, char sep) {
-  if (out.empty() || !out.back().is_punct() || out.back().ch == '\'') return;
+// `,` and `;` right after the item (`Vec<u8>,` is joint), others spaced. The
+// list starts at `start` in `out`.
+void space_before_separator(TokenBuf& out, char sep, std::uint32_t start = 0) {
+  if (out.size() == start || !out.back().is_punct() || out.back().ch == '\'') return;
   out.back().spacing = sep == ',' || sep == ';' ? Spacing::Joint : Spacing::Alone;
 }
 
@@ -92,17 +93,22 @@ Tokens lifetime(Str name, SpanId span) {
 }
 
 Tokens join(const Vec<Tokens>& items, char sep) {
-  check_separator(sep);
   TokenBuf out;
+  join_into(out, items, sep);
+  return out.view();
+}
+
+void join_into(TokenBuf& out, const Vec<Tokens>& items, char sep) {
+  check_separator(sep);
   out.reserve(joined_size(items));
+  const std::uint32_t start = out.size();
   for (std::uint32_t i = 0; i < items.len; ++i) {
     if (i > 0) {
-      space_before_separator(out, sep);
+      space_before_separator(out, sep, start);
       out.push(punct_token(sep));
     }
     out.append(items[i]);
   }
-  return out.view();
 }
 
 Tokens tuple_elems(const Vec<Tokens>& items) {

@@ -71,6 +71,8 @@ Tokens lifetime(Str name, SpanId span = kCallSite);
 
 // The slices separated by `sep`, no trailing separator.
 Tokens join(const Vec<Tokens>& items, char sep = ',');
+// The same, appended to `out` (the tokens already there are left as they are).
+void join_into(TokenBuf& out, const Vec<Tokens>& items, char sep = ',');
 // The elements of a tuple: `A, B`, or `A,` for one (a tuple, not parentheses).
 Tokens tuple_elems(const Vec<Tokens>& items);
 // Each slice followed by `sep`.
