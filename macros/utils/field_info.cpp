@@ -56,7 +56,10 @@ Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
 Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields) {
   if (fields.kind == Fields::Kind::Unit)
     unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
+  std::uint32_t size = 2 + inits.len;  // the group, the inits and their commas
+  for (const Tokens& init : inits) size += init.len;
   TokenBuf out;
+  out.reserve(size);
   out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
   join_into(out, inits);
   out.close();
