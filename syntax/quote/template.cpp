@@ -1,7 +1,8 @@
-// Templates: lexed once per call site into a short program of copy runs,
-// placeholders and the groups around placeholders, then expanded by running
-// that program. The program and its tokens live in the permanent arena, so a
-// run is copied with one memcpy into the expansion's buffer.
+// Templates: lexed once per call site into a short program of copy runs and
+// placeholders, then expanded by running that program. The program and its
+// tokens live in the permanent arena, so a run, with the Opens and Closes of
+// the groups around placeholders in it, is copied with one memcpy into the
+// expansion's buffer, and those pairs are linked once written.
 #include <csetjmp>
 #include <cstdint>
 
