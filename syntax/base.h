@@ -185,6 +185,11 @@ class StrBuf {
   StrBuf& add(Str text);
   StrBuf& add(char c);
   StrBuf& add_uint(std::uint64_t value);
+  // Room for `n` characters in all, so that adding up to them does not regrow.
+  StrBuf& reserve(std::size_t n) {
+    chars_.reserve(n);
+    return *this;
+  }
   Str str() const { return Str(chars_.ptr, chars_.len); }
   std::size_t size() const { return chars_.len; }
 

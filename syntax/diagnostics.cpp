@@ -61,6 +61,7 @@ bool plain_word(const char* p) {
 
 Str string_literal(Str text) {
   StrBuf out;
+  out.reserve(text.size() + 2);  // the quotes and the text, when nothing needs escaping
   out.add('"');
   // Printable ASCII other than `\` and `"` is copied as it is, in one go.
   std::size_t plain = 0;

@@ -10,9 +10,10 @@ namespace {
 bool is_identifier(Str text) { return !text.empty() && lexing::ident_end(text, 0) == text.size(); }
 
 // The spacing before a separator is that of the text as usually written:
-// `,` and `;` right after the item (`Vec<u8>,` is joint), others spaced.
-void space_before_separator(TokenBuf& out, char sep) {
-  if (out.empty() || !out.back().is_punct() || out.back().ch == '\'') return;
+// `,` and `;` right after the item (`Vec<u8>,` is joint), others spaced. The
+// list starts at `start` in `out`.
+void space_before_separator(TokenBuf& out, char sep, std::uint32_t start = 0) {
+  if (out.size() == start || !out.back().is_punct() || out.back().ch == '\'') return;
   out.back().spacing = sep == ',' || sep == ';' ? Spacing::Joint : Spacing::Alone;
 }
 
@@ -41,8 +42,16 @@ Token lit_str(Str text, SpanId span) { return literal_token(string_literal(text)
 
 namespace {
 
-// `value` in decimal followed by `suffix`, in the arena.
+// `value` in decimal followed by `suffix`, in the arena. The first few
+// numbers, which generators write for field positions, come from a table.
 Token integer_literal(std::uint64_t value, Str suffix, SpanId span) {
+  static constexpr char kSmall[] = "0123456789";
+  if (value < 10 && suffix.empty()) return literal_token(Str(&kSmall[value], 1), span);
+  if (value < 10 && suffix == "usize") {
+    static constexpr Str kUsize[10] = {"0usize", "1usize", "2usize", "3usize", "4usize",
+                                       "5usize", "6usize", "7usize", "8usize", "9usize"};
+    return literal_token(kUsize[value], span);
+  }
   StrBuf text;
   text.add_uint(value).add(suffix);
   return literal_token(text.str(), span);
@@ -84,17 +93,22 @@ Tokens lifetime(Str name, SpanId span) {
 }
 
 Tokens join(const Vec<Tokens>& items, char sep) {
-  check_separator(sep);
   TokenBuf out;
+  join_into(out, items, sep);
+  return out.view();
+}
+
+void join_into(TokenBuf& out, const Vec<Tokens>& items, char sep) {
+  check_separator(sep);
   out.reserve(joined_size(items));
+  const std::uint32_t start = out.size();
   for (std::uint32_t i = 0; i < items.len; ++i) {
     if (i > 0) {
-      space_before_separator(out, sep);
+      space_before_separator(out, sep, start);
       out.push(punct_token(sep));
     }
     out.append(items[i]);
   }
-  return out.view();
 }
 
 Tokens tuple_elems(const Vec<Tokens>& items) {

@@ -25,7 +25,9 @@ namespace tessera {
 struct Arg {
   Str name;
   Tokens value;
-  Token single;
+  union {  // set only by the one-token constructors, as most arguments are slices
+    Token single;
+  };
   bool is_single = false;
 
   Arg(Str n, Tokens v) : name(n), value(v) {}
@@ -69,6 +71,8 @@ Tokens lifetime(Str name, SpanId span = kCallSite);
 
 // The slices separated by `sep`, no trailing separator.
 Tokens join(const Vec<Tokens>& items, char sep = ',');
+// The same, appended to `out` (the tokens already there are left as they are).
+void join_into(TokenBuf& out, const Vec<Tokens>& items, char sep = ',');
 // The elements of a tuple: `A, B`, or `A,` for one (a tuple, not parentheses).
 Tokens tuple_elems(const Vec<Tokens>& items);
 // Each slice followed by `sep`.

@@ -129,31 +129,58 @@ Token doc_literal(const Ident& name) {
       {"[`VarULE`](tessera::ule::VarULE) type for [`", name.text, "`]. See [`", name.text, "`] for documentation."}));
 }
 
-// The sized fields' ULE forms, then the unsized tail.
-Vec<Tokens> companion_field_decls(const Vec<FieldInfo>& sized, const UnsizedFields& unsized) {
-  Vec<Tokens> decls = ule::make_ule_fields(sized);
+// The types of the companion's fields, slices of their declarations: the
+// tokens the parser would read as their types.
+struct CompanionTypes {
+  Vec<Tokens> sized;
+  Tokens tail;
+};
+
+// The companion's fields: the sized fields' ULE forms, then the unsized tail.
+Vec<Tokens> companion_field_decls(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, CompanionTypes& types) {
+  Vec<Tokens> decls = ule::make_ule_fields(sized, &types.sized);
   static const Template tail_tpl("#tail_vis #tail_setter #tail_ty");
-  decls.push(tail_tpl.expand({{"tail_vis", unsized.varule_vis()},
-                              {"tail_setter", unsized.varule_setter()},
-                              {"tail_ty", unsized.varule_ty()}}));
+  const Tokens vis = unsized.varule_vis(), setter = unsized.varule_setter();
+  const Tokens tail = tail_tpl.expand({{"tail_vis", vis}, {"tail_setter", setter}, {"tail_ty", unsized.varule_ty()}});
+  decls.push(tail);
+  types.tail = tail.slice(vis.len + setter.len, tail.len);
   return decls;
 }
 
-const Error* make_companion(const Item& input, const Ident& ule_name, const Vec<FieldInfo>& sized,
-                            const UnsizedFields& unsized, Item& out) {
+void write_companion(const Item& input, const Ident& ule_name, const Vec<FieldInfo>& sized,
+                     const UnsizedFields& unsized, CompanionTypes& types, TokenBuf& out) {
   static const Template tpl(R"(
       #[repr(#repr)]
       #[doc = #doc]
       #[allow(missing_docs)]
       #vis struct #ule_name #fields #semi
   )");
-  Tokens tokens = tpl.expand({{"repr", repr_for(input.fields)},
-                              {"doc", doc_literal(input.name)},
-                              {"vis", input.vis},
-                              {"ule_name", ule_name},
-                              {"fields", wrap_field_inits(companion_field_decls(sized, unsized), input.fields)},
-                              {"semi", semi_for(input.fields)}});
-  return parse_item(tokens, out);
+  const Vec<Tokens> decls = companion_field_decls(sized, unsized, types);
+  tpl.expand_into(out, {{"repr", repr_for(input.fields)},
+                        {"doc", doc_literal(input.name)},
+                        {"vis", input.vis},
+                        {"ule_name", ule_name},
+                        {"fields", wrap_field_inits(decls, input.fields)},
+                        {"semi", semi_for(input.fields)}});
+}
+
+// A sized field type this long may be nested deep enough for its ULE form,
+// one level deeper, to pass the parser's nesting limit (each level takes at
+// least one token).
+constexpr std::uint32_t kShallowTypeTokens = 128;
+
+// Whether the VarULE derive can take the companion's parts instead of the
+// parsed companion. The companion always parses and passes the derive's
+// checks, except through nesting: it is the parsed item's own parts in the
+// places they were parsed from, no type deeper than in the item but the sized
+// ones, one level (see kShallowTypeTokens); a packed or transparent repr, no
+// generics, at least the tail. Past the runtime's tuples the derive needs the
+// parsed fields.
+bool derive_from_parts(const Vec<FieldInfo>& sized) {
+  if (sized.size() > ule::kMaxSizedFields) return false;
+  for (const FieldInfo& f : sized)
+    if (f.field->ty.tokens.len >= kShallowTypeTokens) return false;
+  return true;
 }
 
 void getters_impl(const Ident& ule_name, const UnsizedFields& unsized, TokenBuf& out) {
@@ -220,25 +247,36 @@ Tokens make_varule_impl(const Ident& ule_name, Item& input) {
         return concat({to_tokens(input), to_compile_error(*error_at(kSizedLifetimeError, f.field->ty.span))});
   }
   UnsizedFields unsized(split.unsized);
-  Tokens checks = field_checks(sized, unsized, lt_params_for(lt));
+  const Tokens lt_params = lt_params_for(lt);
+  Tokens checks = field_checks(sized, unsized, lt_params);
   // A field type that can never be stored: its check reports it, and nothing
   // is emitted that would repeat the error.
   for (const FieldInfo& f : sized)
     if (ule::never_as_ule(f.field->ty)) return concat({to_tokens(input), checks});
-
-  Item companion;
-  if (const Error* err = make_companion(input, ule_name, sized, unsized, companion)) return to_compile_error(*err);
 
   // Every part is written straight into the output, in this order.
   TokenBuf out;
   out.reserve(kOutputReserve);
   print(input, out);
   out.append(checks);
-  print(companion, out);
+  const std::uint32_t companion_start = out.size();
+  CompanionTypes companion_types;
+  write_companion(input, ule_name, sized, unsized, companion_types, out);
+  const bool from_parts = derive_from_parts(sized);
+  Item companion;  // parsed only where the derive needs it
+  if (!from_parts) {
+    if (const Error* err = parse_item(out.view().slice(companion_start, out.size()), companion))
+      return to_compile_error(*err);
+  }
   getters_impl(ule_name, unsized, out);
-  make_encode_impl(sized, unsized, name, ule_name, lt_params_for(lt), out);
+  make_encode_impl(sized, unsized, name, ule_name, lt_params, out);
   make_zf_impl(sized, unsized, input.fields, name, ule_name, lt, input.span, out);
-  varule::derive_impl(companion, unsized.varule_validator(), unsized.multi_tys(), out);
+  if (from_parts) {
+    varule::derive_impl_from_types(ule_name, companion_types.sized, companion_types.tail, unsized.varule_validator(),
+                                   unsized.multi_tys(), out);
+  } else {
+    varule::derive_impl(companion, unsized.varule_validator(), unsized.multi_tys(), out);
+  }
   make_optional_impls(name, ule_name, flags, out);
   return out.view();
 }

@@ -45,7 +45,7 @@ Tokens write_body(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
         let out = tessera::__derive::write_sized_prefix::<#ule_name, _, _>(self, dst, (#values));
         #tail_write
     )");
-    const Token out = make_ident("out");
+    const Token out = ident_token("out");
     return tpl.expand({{"ule_name", ule_name}, {"values", values}, {"tail_write", unsized.encode_write(one(out))}});
   }
   FieldOffsets writes = generate_per_field_offsets(sized, true, field_write, nullptr);
@@ -56,7 +56,7 @@ Tokens write_body(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
       let out = &mut dst[#tail_offset..];
       #tail_write
   )");
-  const Token out = make_ident("out");
+  const Token out = ident_token("out");
   return tpl.expand({{"ule_name", ule_name},
                      {"field_writes", writes.code},
                      {"tail_offset", writes.end},

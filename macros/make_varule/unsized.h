@@ -60,14 +60,15 @@ struct UnsizedField {
 
   UnsizedFieldKind kind;
   FieldInfo field;
-  // Built once by make(), as the generators use them several times each.
-  Tokens varule_ty;       // kind.varule_ty()
-  Encodeable encodeable;  // see encodeable_tokens()
+  // Built once by make(), as the generators use it several times each.
+  Tokens varule_ty;  // kind.varule_ty()
 
   static bool make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why);
 
-  // The encodeable type and the encodeable value of `self.<accessor>`.
-  Encodeable encodeable_tokens() const { return encodeable; }
+  // The encodeable type and the encodeable value of `self.<accessor>`; only
+  // the code past the runtime's tuples of unsized fields, or of sized ones,
+  // names them, so they are built where asked for.
+  Encodeable encodeable_tokens() const;
   // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
   // writes the stored type's bytes (the runtime's functions infer it).
   Tokens field_ref() const;
@@ -113,11 +114,15 @@ class UnsizedFields {
   bool single() const { return fields_.len == 1; }
   bool named() const { return fields_.front().field.is_named(); }
   Tokens build_multi_tys() const;
+  Tokens build_field_refs() const;
   Vec<Tokens> length_exprs() const;
-  Tokens field_refs_tuple() const;
+  Tokens field_refs_tuple() const { return field_refs_; }
 
   Vec<UnsizedField> fields_;
-  Tokens multi_tys_;  // built once by the constructor
+  // Built once by the constructor; empty for one field or past the arity of
+  // the runtime's tuples.
+  Tokens multi_tys_;
+  Tokens field_refs_;  // field_refs_tuple()
 };
 
 }  // namespace tessera::make_varule

@@ -162,7 +162,7 @@ bool OwnULETy::make(const Type& type, Str context, OwnULETy& out, Str& why) {
 }
 
 Tokens OwnULETy::varule_ty() const {
-  if (kind == Kind::Str) return copy_one(make_ident("str"));
+  if (kind == Kind::Str) return copy_one(ident_token("str"));
   return group(Delimiter::Bracket, elem->tokens);
 }
 
@@ -232,23 +232,17 @@ Tokens UnsizedFieldKind::element_check(Tokens generics) const {
 
 bool UnsizedFieldKind::has_zf() const { return kind != Kind::Growable && kind != Kind::Boxed; }
 
-namespace {
-
-// The encodeable type and the encodeable value of `self.<accessor>`.
-UnsizedField::Encodeable encodeable_of(const UnsizedFieldKind& kind, const FieldInfo& field) {
-  static const Template tpl("self.#accessor");
-  Tokens value = tpl.expand({{"accessor", field.accessor}});
-  return {kind.encodeable_ty(), kind.encodeable_value(value)};
-}
-
-}  // namespace
-
 bool UnsizedField::make(const Field& field, std::uint32_t index, const Ident& custom, UnsizedField& out, Str& why) {
   UnsizedFieldKind kind;
   if (!UnsizedFieldKind::make(field.ty, custom, kind, why)) return false;
-  out = UnsizedField{kind, FieldInfo::new_for_field(field, index), kind.varule_ty(), {}};
-  out.encodeable = encodeable_of(out.kind, out.field);
+  out = UnsizedField{kind, FieldInfo::new_for_field(field, index), kind.varule_ty()};
   return true;
+}
+
+UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
+  static const Template tpl("self.#accessor");
+  Tokens value = tpl.expand({{"accessor", field.accessor}});
+  return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
 Tokens UnsizedField::field_ref() const {
@@ -260,6 +254,7 @@ Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {
   static const Template tpl(R"(
       <#encodeable_ty as tessera::ule::EncodeAsVarULE<#varule_ty>>::#method(#encodeable_value, #args)
   )");
+  const Encodeable encodeable = encodeable_tokens();
   return tpl.expand({{"encodeable_ty", encodeable.ty},
                      {"varule_ty", varule_ty},
                      {"method", method},

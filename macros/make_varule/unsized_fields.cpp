@@ -9,6 +9,7 @@ namespace tessera::make_varule {
 UnsizedFields::UnsizedFields(Vec<UnsizedField> fields) : fields_(fields) {
   if (fields_.empty()) internal_abort("Must have at least one unsized field");
   multi_tys_ = build_multi_tys();
+  field_refs_ = build_field_refs();
 }
 
 Tokens UnsizedFields::varule_ty() const {
@@ -31,7 +32,7 @@ Tokens UnsizedFields::varule_vis() const {
 
 Tokens UnsizedFields::varule_accessor() const {
   if (single() || !named()) return fields_.front().field.accessor;
-  return copy_one(make_ident("unsized_fields"));
+  return copy_one(ident_token("unsized_fields"));
 }
 
 Tokens UnsizedFields::build_multi_tys() const {
@@ -44,7 +45,8 @@ Tokens UnsizedFields::build_multi_tys() const {
 
 // `&self.a, &self.b`: the fields, for the runtime's calls that encode each
 // with its own type's EncodeAsVarULE.
-Tokens UnsizedFields::field_refs_tuple() const {
+Tokens UnsizedFields::build_field_refs() const {
+  if (single() || fields_.size() > kMaxMultiFields) return {};
   Vec<Tokens> values;
   for (const UnsizedField& f : fields_) values.push(f.field_ref());
   return tuple_elems(values);
@@ -79,7 +81,7 @@ Tokens UnsizedFields::varule_validator() const {
 
 Vec<Tokens> UnsizedFields::length_exprs() const {
   Vec<Tokens> out;
-  const Token method = make_ident("encode_var_ule_len");
+  const Token method = ident_token("encode_var_ule_len");
   for (const UnsizedField& field : fields_) out.push(field.encode_func(one(method), {}));
   return out;
 }
@@ -121,7 +123,7 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
 
 Tokens UnsizedFields::encode_write(Tokens dst) const {
   if (single()) {
-    const Token method = make_ident("encode_var_ule_write");
+    const Token method = ident_token("encode_var_ule_write");
     return fields_.front().encode_func(one(method), dst);
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
@@ -193,6 +195,8 @@ Tokens UnsizedFields::maybe_multi_getters() const {
   )");
   Tokens tail_accessor = varule_accessor();
   TokenBuf out;
+  // A getter is about 50 tokens: room for all of them at once, not regrown.
+  out.reserve(64 * fields_.size());
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     const UnsizedField& f = fields_[i];
     tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},

@@ -152,12 +152,15 @@ FieldOffsets generate_ule_validators(const Vec<FieldInfo>& fields, const Ident& 
   return generate_per_field_offsets(fields, false, validator, &slice);
 }
 
-Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields) {
+Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields, Vec<Tokens>* types) {
   static const Template tpl(R"(#vis #setter <#ty as tessera::ule::AsULE>::ULE)");
   Vec<Tokens> decls;
   decls.reserve(fields.size());
   for (const FieldInfo& field : fields) {
-    decls.push(tpl.expand({{"vis", field.field->vis}, {"setter", field.setter()}, {"ty", field.field->ty}}));
+    const Tokens setter = field.setter();
+    const Tokens decl = tpl.expand({{"vis", field.field->vis}, {"setter", setter}, {"ty", field.field->ty}});
+    decls.push(decl);
+    if (types != nullptr) types->push(decl.slice(field.field->vis.tokens.len + setter.len, decl.len));
   }
   return decls;
 }

@@ -26,8 +26,9 @@ inline constexpr std::uint32_t kMaxSizedFields = 12;
 // kMaxSizedFields (the code then goes field by field).
 Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits);
 
-// `#vis #setter <#ty as tessera::ule::AsULE>::ULE` per field.
-Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields);
+// `#vis #setter <#ty as tessera::ule::AsULE>::ULE` per field; with `types`,
+// also each declaration's type, a slice of it.
+Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields, Vec<Tokens>* types = nullptr);
 
 // The trait a field's type must implement for its place in a companion.
 enum class FieldTrait : std::uint8_t { AsULE, ULE, VarULE };

@@ -54,15 +54,16 @@ Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
 }
 
 Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields) {
-  switch (fields.kind) {
-    case Fields::Kind::Named:
-      return group(Delimiter::Brace, join(inits));
-    case Fields::Kind::Unnamed:
-      return group(Delimiter::Parenthesis, join(inits));
-    case Fields::Kind::Unit:
-      break;
-  }
-  unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
+  if (fields.kind == Fields::Kind::Unit)
+    unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
+  std::uint32_t size = 2 + inits.len;  // the group, the inits and their commas
+  for (const Tokens& init : inits) size += init.len;
+  TokenBuf out;
+  out.reserve(size);
+  out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
+  join_into(out, inits);
+  out.close();
+  return out.view();
 }
 
 }  // namespace tessera

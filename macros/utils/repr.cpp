@@ -48,7 +48,7 @@ ReprInfo ReprInfo::compute(const Vec<Attribute>& attrs) {
 }
 
 Tokens repr_for(const Fields& fields) {
-  if (fields.size() == 1) return owned(make_ident("transparent"));
+  if (fields.size() == 1) return owned(ident_token("transparent"));
   static const Template tpl(R"(C, packed)");
   return tpl.expand({});
 }

@@ -23,16 +23,17 @@ const Error* check_item(const Item& input) {
   return nullptr;
 }
 
-// The sized fields' total size: the SizedFields sum of their tuple (the
-// tuple that validation names too), `0` for none, and past the runtime's
-// tuples `::core::mem::size_of::<A>() + ...`.
-Tokens sized_prefix_len(const Vec<FieldInfo>& sized) {
-  if (sized.empty()) return copy_one(lit_int(0));
-  bool fits = false;
-  if (Tokens tys = ule::sized_fields_tuple(sized, fits); fits) {
-    static const Template tpl(R"(<(#tys) as tessera::__derive::SizedFields>::SIZE)");
-    return tpl.expand({{"tys", tys}});
-  }
+// The sized fields' total size when they fit the runtime's tuples: the
+// SizedFields sum of their tuple `tys` (the tuple that validation names
+// too), `0` for none.
+Tokens tuple_prefix_len(std::uint32_t count, Tokens tys) {
+  if (count == 0) return copy_one(lit_int(0));
+  static const Template tpl(R"(<(#tys) as tessera::__derive::SizedFields>::SIZE)");
+  return tpl.expand({{"tys", tys}});
+}
+
+// Past the runtime's tuples: `::core::mem::size_of::<A>() + ...`.
+Tokens field_by_field_prefix_len(const Vec<FieldInfo>& sized) {
   static const Template first(R"(::core::mem::size_of::<#ty>())");
   static const Template next(R"(+ ::core::mem::size_of::<#ty>())");
   TokenBuf sum;
@@ -40,40 +41,40 @@ Tokens sized_prefix_len(const Vec<FieldInfo>& sized) {
   return sum.view();
 }
 
-Tokens default_tail_validator(const Type& tail_ty) {
+Tokens default_tail_validator(Tokens tail_ty) {
   static const Template tpl(R"(<#tail_ty as tessera::ule::VarULE>::validate_byte_slice(last_field_bytes)?;)");
   return tpl.expand({{"tail_ty", tail_ty}});
 }
 
-// The body of validate_byte_slice: one runtime call over the tuple of the
-// sized fields' types and the tail's type (or its fields'), or, with a custom
-// validator, the sized fields through one call and the custom statements.
-Tokens validation(const Vec<FieldInfo>& sized, const Ident& size_const, const Type& tail_ty, Tokens custom_validator,
-                  Tokens multi_tail) {
-  bool fits = false;
-  const Tokens tys = ule::sized_fields_tuple(sized, fits);
-  if (fits && !multi_tail.empty()) {
+// The body of validate_byte_slice when the sized fields fit the runtime's
+// tuples (`tys`, their tuple): one runtime call over the tuple and the tail's
+// type (or its fields'), or, with a custom validator, the sized fields
+// through one call and the custom statements.
+Tokens tuple_validation(Tokens tys, Tokens tail_ty, Tokens custom_validator, Tokens multi_tail) {
+  if (!multi_tail.empty()) {
     static const Template tpl(R"(
         tessera::__derive::validate_var_multi::<Self, (#tys), (#multi_tail)>(bytes)
     )");
     return tpl.expand({{"tys", tys}, {"multi_tail", multi_tail}});
   }
-  if (fits && custom_validator.empty()) {
+  if (custom_validator.empty()) {
     static const Template tpl(R"(
         tessera::__derive::validate_var::<Self, (#tys), #tail_ty>(bytes)
     )");
     return tpl.expand({{"tys", tys}, {"tail_ty", tail_ty}});
   }
+  static const Template tpl(R"(
+      let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (#tys)>(bytes)?;
+      #tail_validator
+      Ok(())
+  )");
+  return tpl.expand({{"tys", tys}, {"tail_validator", custom_validator}});
+}
+
+// More sized fields than the runtime's tuples hold: field by field.
+Tokens field_by_field_validation(const Vec<FieldInfo>& sized, const Ident& size_const, Tokens tail_ty,
+                                 Tokens custom_validator) {
   const Tokens tail_validator = !custom_validator.empty() ? custom_validator : default_tail_validator(tail_ty);
-  if (fits) {
-    static const Template tpl(R"(
-        let last_field_bytes = tessera::__derive::validate_sized_prefix::<Self, (#tys)>(bytes)?;
-        #tail_validator
-        Ok(())
-    )");
-    return tpl.expand({{"tys", tys}, {"tail_validator", tail_validator}});
-  }
-  // More sized fields than the runtime's tuples hold: field by field.
   const FieldOffsets validators = ule::generate_ule_validators(sized, Ident{"bytes", false, kCallSite});
   static const Template tpl(R"(
       if bytes.len() < #size_const {
@@ -89,6 +90,38 @@ Tokens validation(const Vec<FieldInfo>& sized, const Ident& size_const, const Ty
                      {"validators", validators.code},
                      {"remaining_offset", validators.end},
                      {"tail_validator", tail_validator}});
+}
+
+// The struct is #[repr(C, packed)] or #[repr(transparent)] (checked before):
+// alignment 1 and no padding, its sized fields first and back to back, so
+// the tail starts #size_const bytes in and the struct's pointer metadata is
+// the tail's. `from_byte_slice_unchecked` is the trait's own, a reference to
+// what `cast_byte_ptr` makes.
+void varule_impl(const Ident& name, const Ident& size_const, Tokens field_sizes, Tokens validate, Tokens tail_ty,
+                 TokenBuf& out) {
+  static const Template tpl(R"(
+      const #size_const: usize = #field_sizes;
+      // SAFETY: alignment 1 and no padding (the representation above).
+      // Validation checks every sized field and then the tail with their own
+      // validators and refuses input shorter than the sized fields; the
+      // pointer is made from the bytes' own pointer with the tail's metadata.
+      #[automatically_derived]
+      unsafe impl tessera::ule::VarULE for #name {
+          #[inline]
+          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
+              #validate
+          }
+          #[inline]
+          fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
+              tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const) as *mut [()]) as *mut Self
+          }
+      }
+  )");
+  tpl.expand_into(out, {{"size_const", size_const},
+                        {"field_sizes", field_sizes},
+                        {"name", name},
+                        {"validate", validate},
+                        {"tail_ty", tail_ty}});
 }
 
 }  // namespace
@@ -112,40 +145,26 @@ void derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail, 
   }
   const Vec<Field>& fields = input.fields.fields;
   if (fields.empty()) internal_abort("Already verified that struct is not empty");
-  const Field& tail = fields.back();
-
+  const Tokens tail_ty = fields.back().ty.tokens;
   const Vec<FieldInfo> sized = FieldInfo::make_list(fields.begin(), fields.end() - 1);
+  if (sized.size() <= ule::kMaxSizedFields) {
+    Vec<Tokens> sized_tys;
+    sized_tys.reserve(sized.size());
+    for (const FieldInfo& field : sized) sized_tys.push(field.field->ty.tokens);
+    derive_impl_from_types(input.name, sized_tys, tail_ty, custom_validator, multi_tail, out);
+    return;
+  }
   const Ident size_const = size_const_name(input.name);
-  const Tokens validate = validation(sized, size_const, tail.ty, custom_validator, multi_tail);
+  varule_impl(input.name, size_const, field_by_field_prefix_len(sized),
+              field_by_field_validation(sized, size_const, tail_ty, custom_validator), tail_ty, out);
+}
 
-  // The struct is #[repr(C, packed)] or #[repr(transparent)] (checked above):
-  // alignment 1 and no padding, its sized fields first and back to back, so
-  // the tail starts #size_const bytes in and the struct's pointer metadata is
-  // the tail's. `from_byte_slice_unchecked` is the trait's own, a reference
-  // to what `cast_byte_ptr` makes.
-  static const Template tpl(R"(
-      const #size_const: usize = #field_sizes;
-      // SAFETY: alignment 1 and no padding (the representation above).
-      // Validation checks every sized field and then the tail with their own
-      // validators and refuses input shorter than the sized fields; the
-      // pointer is made from the bytes' own pointer with the tail's metadata.
-      #[automatically_derived]
-      unsafe impl tessera::ule::VarULE for #name {
-          #[inline]
-          fn validate_byte_slice(bytes: &[u8]) -> Result<(), tessera::TesseraError> {
-              #validate
-          }
-          #[inline]
-          fn cast_byte_ptr(bytes: *mut [u8]) -> *mut Self {
-              tessera::__derive::with_tail_len(bytes, tessera::__derive::tail_ptr::<#tail_ty>(bytes, #size_const) as *mut [()]) as *mut Self
-          }
-      }
-  )");
-  tpl.expand_into(out, {{"size_const", size_const},
-                        {"field_sizes", sized_prefix_len(sized)},
-                        {"name", input.name},
-                        {"validate", validate},
-                        {"tail_ty", tail.ty}});
+void derive_impl_from_types(const Ident& name, const Vec<Tokens>& sized_tys, Tokens tail_ty, Tokens custom_validator,
+                            Tokens multi_tail, TokenBuf& out) {
+  if (sized_tys.size() > ule::kMaxSizedFields) internal_abort("derive_impl_from_types: too many sized fields");
+  const Tokens tys = tuple_elems(sized_tys);
+  varule_impl(name, size_const_name(name), tuple_prefix_len(sized_tys.size(), tys),
+              tuple_validation(tys, tail_ty, custom_validator, multi_tail), tail_ty, out);
 }
 
 }  // namespace tessera::varule

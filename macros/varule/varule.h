@@ -17,6 +17,12 @@ Tokens derive_impl(const Item& input, Tokens custom_validator = {}, Tokens multi
 // The same, appended to `out`.
 void derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail, TokenBuf& out);
 
+// The same for a struct `name` known to pass derive(VarULE)'s checks, from
+// its sized fields' types (at most ule::kMaxSizedFields) and its last
+// field's type: make_varule's companion, which it has not parsed.
+void derive_impl_from_types(const Ident& name, const Vec<Tokens>& sized_tys, Tokens tail_ty, Tokens custom_validator,
+                            Tokens multi_tail, TokenBuf& out);
+
 // `__IMPL_VarULE_FOR_<Name>_ULE_SIZE`, the constant derive_impl emits: the
 // sized fields' total size.
 Ident size_const_name(const Ident& name);

@@ -1,7 +1,8 @@
-// Templates: lexed once per call site into a short program of copy runs,
-// placeholders and the groups around placeholders, then expanded by running
-// that program. The program and its tokens live in the permanent arena, so a
-// run is copied with one memcpy into the expansion's buffer.
+// Templates: lexed once per call site into a short program of copy runs and
+// placeholders, then expanded by running that program. The program and its
+// tokens live in the permanent arena, so a run, with the Opens and Closes of
+// the groups around placeholders in it, is copied with one memcpy into the
+// expansion's buffer, and those pairs are linked once written.
 #include <csetjmp>
 #include <cstdint>
 
@@ -14,30 +15,36 @@ namespace {
 
 // Placeholders per template; expand() resolves them into a fixed array.
 constexpr std::uint32_t kMaxPlaceholders = 32;
+// Nesting of the groups around placeholders; an expansion keeps their Open
+// tokens in a fixed array.
+constexpr std::uint32_t kMaxGroupDepth = 32;
 
-// One step of a compiled template. The ops of a group that holds a
-// placeholder follow its Open op and end with a Close op.
+// One step of a compiled template: a run of template tokens, or a
+// placeholder. A run may hold the Open or Close of groups around
+// placeholders, whose distances an expansion sets once the group is written.
 struct Op {
-  enum class Kind : std::uint8_t { Copy, Value, Open, Close };
+  enum class Kind : std::uint8_t { Copy, Value };
   Kind kind = Kind::Copy;
-  Spacing spacing = Spacing::Alone;       // Value: Joint when punctuation follows the placeholder directly
-  Delimiter delimiter = Delimiter::None;  // Open
-  std::uint32_t index = 0;                // Value: the placeholder's number
-  std::uint32_t length = 0;               // Copy: tokens; Open: ops up to and including the Close
-  const Token* first = nullptr;           // Copy: the template tokens
+  Spacing spacing = Spacing::Alone;  // Value: Joint when punctuation follows the placeholder directly
+  std::uint32_t index = 0;           // Value: the placeholder's number
+  std::uint32_t length = 0;          // Copy: tokens
+  std::uint32_t marks = 0;           // Copy: its first Mark
+  std::uint32_t mark_count = 0;      // Copy: its Marks, in the run's order
+  const Token* first = nullptr;      // Copy: the template tokens
 };
 
-Op make_op(Op::Kind kind) {
-  Op op;
-  op.kind = kind;
-  return op;
-}
+// Where a run holds the Open or the Close of a group around a placeholder.
+struct Mark {
+  std::uint32_t offset;  // in the run
+  bool open;
+};
 
 }  // namespace
 
 struct Template::Compiled {
   Tokens tokens;                              // permanent; Copy ops point into it
-  Vec<Op> ops;                                // the top level's ops
+  Vec<Op> ops;                                // in the order of the template's tokens
+  Vec<Mark> marks;                            // of all Copy ops
   std::uint32_t fixed = 0;                    // tokens an expansion gets from the template
   Vec<Str> names;                             // placeholder names by number
   std::uint32_t uses[kMaxPlaceholders] = {};  // how often each placeholder appears
@@ -112,39 +119,45 @@ class PlaceholderMarker {
   Vec<Str>& names_;
 };
 
-// Appends the ops of one level of a marked (permanent) slice; returns how
-// many tokens that level and the groups in it get from the template.
-std::uint32_t compile_level(Tokens level, Vec<Op>& ops, std::uint32_t (&uses)[kMaxPlaceholders]) {
-  std::uint32_t fixed = 0;
-  for (std::uint32_t i = 0; i < level.len;) {
-    const Token& t = level[i];
+// The ops of a marked (permanent) slice, read token by token: runs of
+// template tokens between placeholders, groups and all. The Opens of the
+// groups around placeholders lose their mark, so that a run copies them as
+// they are written.
+void compile_ops(Token* tokens, std::uint32_t len, Template::Compiled& compiled) {
+  std::uint32_t depth = 0;  // groups around placeholders open at `i`
+  Op* run = nullptr;        // the Copy op being extended
+  for (std::uint32_t i = 0; i < len; ++i) {
+    Token& t = tokens[i];
     if (is_placeholder(t)) {
-      Op op = make_op(Op::Kind::Value);
+      Op op;
+      op.kind = Op::Kind::Value;
       op.spacing = t.spacing;
       op.index = t.span;
-      ops.push(op);
-      ++uses[op.index];
-      ++i;
-    } else if (holds_placeholder(t)) {
-      const std::uint32_t open = ops.len;
-      Op op = make_op(Op::Kind::Open);
-      op.delimiter = t.delimiter;
-      ops.push(op);
-      fixed += 2 + compile_level(level.inner(i), ops, uses);
-      ops.push(make_op(Op::Kind::Close));
-      ops[open].length = ops.len - open;
-      i = level.next(i);
-    } else {
-      const std::uint32_t run = i;
-      while (i < level.len && !is_placeholder(level[i]) && !holds_placeholder(level[i])) i = level.next(i);
-      Op op = make_op(Op::Kind::Copy);
-      op.first = &level[run];
-      op.length = i - run;
-      ops.push(op);
-      fixed += op.length;
+      compiled.ops.push(op);
+      ++compiled.uses[op.index];
+      run = nullptr;
+      continue;
     }
+    ++compiled.fixed;
+    if (run == nullptr) {
+      Op op;
+      op.first = &t;
+      op.marks = compiled.marks.len;
+      run = &compiled.ops.push(op);
+    }
+    const bool opens = holds_placeholder(t);
+    const bool closes = t.is_close() && holds_placeholder(tokens[i - t.match]);
+    if (opens || closes) {
+      compiled.marks.push(Mark{run->length, opens});
+      ++run->mark_count;
+    }
+    ++run->length;
+    if (closes) {
+      tokens[i - t.match].text = {};
+      --depth;
+    }
+    if (opens && ++depth > kMaxGroupDepth) internal_abort("template nests more than 32 groups around placeholders");
   }
-  return fixed;
 }
 
 // Compiles `source` (already in the permanent arena) into `compiled`.
@@ -162,7 +175,7 @@ void compile(Str source, Template::Compiled& compiled) {
   marked.reserve(lexed.len);
   PlaceholderMarker(spans, compiled.names).mark(lexed, marked);
   compiled.tokens = marked.view();
-  compiled.fixed = compile_level(compiled.tokens, compiled.ops, compiled.uses);
+  compile_ops(&marked[0], marked.size(), compiled);
 }
 
 // An abort handler that jumps back into compile_guarded(). The handler comes
@@ -216,18 +229,21 @@ Value value_of(const Arg& arg) {
   return Value{tokens.ptr, tokens.len};
 }
 
-// Where expand_level() writes: room for exactly the tokens of the expansion,
+// Where expand_ops() writes: room for exactly the tokens of the expansion,
 // taken from the output buffer at once.
 struct Cursor {
   Token* at;
 };
 
-// Runs the ops of one level, [op, end), writing at `cursor`. Where template
-// and interpolated tokens meet, the left token's spacing is set as lexing the
-// substituted text would set it: joint only when the two were written
-// without a space and both sides are punctuation (`&#lt` gives `&'a`,
-// `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart).
-void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& values) {
+// Runs the ops of `compiled`, writing at `cursor`; the groups around
+// placeholders get their distances when their Close is written. Where
+// template and interpolated tokens meet, the left token's spacing is set as
+// lexing the substituted text would set it: joint only when the two were
+// written without a space and both sides are punctuation (`&#lt` gives `&'a`,
+// `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart). A group's
+// delimiter is no punctuation: a run that starts with one settles nothing
+// as joint, and a token before a Value is left as it is when it is one.
+void expand_ops(const Template::Compiled& compiled, Cursor& cursor, const Values& values) {
   Token* pending = nullptr;  // a token whose spacing waits for the next token
   bool pending_joined = false;
   const auto settle = [&](bool next_is_punct) {
@@ -237,50 +253,44 @@ void expand_level(const Op* op, const Op* end, Cursor& cursor, const Values& val
     if (t.is_punct() && t.ch != '\'') t.spacing = pending_joined && next_is_punct ? Spacing::Joint : Spacing::Alone;
   };
 
+  Token* opens[kMaxGroupDepth];  // the Open tokens of the groups being written
+  std::uint32_t depth = 0;
   bool last_from_template = false;
-  while (op != end) {
-    switch (op->kind) {
-      case Op::Kind::Copy:
-        settle(op->first->is_punct());
-        copy_tokens(cursor.at, op->first, op->length);
-        cursor.at += op->length;
-        last_from_template = true;
-        ++op;
-        break;
-      case Op::Kind::Open: {
-        settle(false);
-        Token* open = cursor.at++;
-        *open = group_open(op->delimiter);
-        expand_level(op + 1, op + op->length - 1, cursor, values);
-        const auto distance = static_cast<std::uint32_t>(cursor.at - open);
+  for (const Op& op : compiled.ops) {
+    if (op.kind == Op::Kind::Copy) {
+      settle(op.first->is_punct());
+      Token* run = cursor.at;
+      copy_tokens(run, op.first, op.length);
+      cursor.at += op.length;
+      last_from_template = true;
+      if (op.mark_count == 0) continue;
+      for (const Mark *m = compiled.marks.begin() + op.marks, *end = m + op.mark_count; m != end; ++m) {
+        if (m->open) {
+          opens[depth++] = run + m->offset;
+          continue;
+        }
+        Token* close = run + m->offset;
+        Token* open = opens[--depth];
+        const auto distance = static_cast<std::uint32_t>(close - open);
         open->match = distance;
-        *cursor.at = group_close(op->delimiter, distance);
-        ++cursor.at;
-        last_from_template = true;
-        op += op->length;
-        break;
+        close->match = distance;
       }
-      case Op::Kind::Value: {
-        const Value value = values[op->index];
-        if (last_from_template) {
-          pending = cursor.at - 1;
-          pending_joined = pending->spacing == Spacing::Joint;
-        }
-        last_from_template = false;
-        if (value.len == 0) {
-          pending_joined = pending_joined && op->spacing == Spacing::Joint;
-        } else {
-          settle(value.ptr->is_punct());
-          copy_tokens(cursor.at, value.ptr, value.len);
-          cursor.at += value.len;
-          pending = cursor.at - 1;
-          pending_joined = op->spacing == Spacing::Joint;
-        }
-        ++op;
-        break;
-      }
-      case Op::Kind::Close:
-        unreachable_abort("template group closed twice");
+      continue;
+    }
+    const Value value = values[op.index];
+    if (last_from_template) {
+      pending = cursor.at - 1;
+      pending_joined = pending->spacing == Spacing::Joint;
+    }
+    last_from_template = false;
+    if (value.len == 0) {
+      pending_joined = pending_joined && op.spacing == Spacing::Joint;
+    } else {
+      settle(value.ptr->is_punct());
+      copy_tokens(cursor.at, value.ptr, value.len);
+      cursor.at += value.len;
+      pending = cursor.at - 1;
+      pending_joined = op.spacing == Spacing::Joint;
     }
   }
   settle(false);
@@ -362,7 +372,7 @@ Tokens Template::expand(std::initializer_list<Arg> args) const {
   // A slice of exactly the expansion's size: most expansions are small and
   // are copied into a larger one at once.
   Cursor cursor{make_raw<Token>(needed)};
-  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  expand_ops(compiled, cursor, values);
   return Tokens(cursor.at - needed, needed);
 }
 
@@ -371,7 +381,7 @@ void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const
   if (compiled.failed) internal_abort(compiled.error);
   Values values;  // only the first names.len are used
   Cursor cursor{out.extend(resolve_and_count(compiled, args, values))};
-  expand_level(compiled.ops.begin(), compiled.ops.end(), cursor, values);
+  expand_ops(compiled, cursor, values);
 }
 
 }  // namespace tessera

@@ -473,6 +473,23 @@ TEST_F(MakeVarule, MoreSizedFieldsThanOneCallTakesAreWrittenOneByOne) {
       << text_of(encoder);
 }
 
+// The companion's sized fields are the field types one level deeper
+// (`<T as tessera::ule::AsULE>::ULE`): a field type at the parser's nesting
+// limit makes the companion itself too deep, which is reported as its parse
+// error; one level less expands.
+TEST_F(MakeVarule, SizedFieldTypeAtTheNestingLimitIsTooDeepForTheCompanion) {
+  const auto source = [](int levels) {
+    std::string ty;
+    for (int i = 0; i < levels; ++i) ty += "Option<";
+    ty += "u8" + std::string(levels, '>');
+    return "struct Foo<'a> { deep: " + ty + ", name: &'a str }";
+  };
+  EXPECT_EQ(compile_error_message(expand(source(255))), "type is nested too deeply");
+  const Tokens out = expand(source(254));
+  EXPECT_TRUE(compile_error_message(out).empty()) << compile_error_message(out);
+  EXPECT_TRUE(contains_tokens(out, lex_ok("unsafe impl tessera::ule::VarULE for FooULE"))) << text_of(out);
+}
+
 TEST_F(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
   struct Case {
     const char* source;

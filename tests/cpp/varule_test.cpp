@@ -172,6 +172,39 @@ TEST_F(VarUleDerive, MoreSizedFieldsThanOneCallTakesAreValidatedOneByOne) {
   }
 }
 
+// make_varule hands its companion over as its parts: the output is the
+// derive of the parsed struct, for every tail form and field count the
+// runtime's tuples take.
+TEST_F(VarUleDerive, FromTypesIsTheDeriveOfTheParsedStruct) {
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "f" + std::to_string(i) + ": <u16 as AsULE>::ULE, ";
+  const struct {
+    std::string source;
+    const char* custom;
+    const char* multi;
+  } cases[] = {
+      {"#[repr(transparent)] pub struct R { pub name: str }", "", ""},
+      {"#[repr(C, packed)] struct R { a: <u32 as AsULE>::ULE, b: RawBytesULE<4>, tail: [u8] }", "", ""},
+      {"#[repr(C, packed)] struct R(pub <u8 as AsULE>::ULE, tessera::TesseraSlice<u16>);", "", ""},
+      {"#[repr(C, packed)] struct R { a: u8, unsized_fields: MultiFieldsULE }", "", "&str, &[u8]"},
+      {"#[repr(C, packed)] struct R { a: u8, unsized_fields: MultiFieldsULE }", "custom(last_field_bytes)?;", ""},
+      {"#[repr(C, packed)] struct R { unsized_fields: MultiFieldsULE }", "custom(last_field_bytes)?;", "&str, &str"},
+      {"#[repr(C, packed)] struct R { " + twelve + "tail: str }", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Item item = parse_item_ok(c.source);
+    const Vec<Field>& fields = item.fields.fields;
+    Vec<Tokens> sized;
+    for (std::uint32_t i = 0; i + 1 < fields.len; ++i) sized.push(fields[i].ty.tokens);
+    TokenBuf out;
+    derive_impl_from_types(item.name, sized, fields.back().ty.tokens, lex_ok(c.custom), lex_ok(c.multi), out);
+    const Tokens expected = derive_impl(item, lex_ok(c.custom), lex_ok(c.multi));
+    EXPECT_TRUE(tokens_equal(out.view(), expected)) << text_of(out.view()) << "\n" << text_of(expected);
+    EXPECT_EQ(text_of(out.view()), text_of(expected));
+  }
+}
+
 TEST_F(VarUleDerive, TupleStructIsTreatedLikeANamedOne) {
   const Item tuple = parse_item_ok("#[repr(C)] #[repr(packed)] struct Foo(u8, pub RawBytesULE<4>, [CharULE]);");
   const Item named = parse_item_ok("#[repr(C, packed)] struct Foo { a: u8, pub b: RawBytesULE<4>, tail: [CharULE] }");
