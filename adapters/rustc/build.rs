@@ -1,7 +1,7 @@
 //! Compiles the C++ core into a static library for the proc-macro crate.
 //!
 //! The source list is `sources.txt` at the repository root, the same
-//! list CMake reads. The sources are compiled as up to four unity files of
+//! list CMake reads. The sources are compiled as up to eight unity files of
 //! about equal size, as many at once as cargo's jobserver allows, and
 //! archived. The core is built for
 //! the host, since rustc loads the proc macro: for a proc macro cargo gives
@@ -94,16 +94,20 @@ fn read_source_list(list: &Path) -> Vec<PathBuf> {
     sources
 }
 
-/// Splits the sources into at most `units` (and at most four) unity files
-/// of about equal cost, and returns those files' absolute paths. A source's
-/// cost is taken to be its size: the core includes only light headers, so
-/// its compile time follows its own text. Largest first, each source goes to
-/// the unit with the least so far; within a unit the list order is kept.
+/// Splits the sources into at most `units` (and at most eight) unity files
+/// of about equal cost, and returns those files' absolute paths. Eight: with
+/// that many jobs free, the longest compile takes about half of what it
+/// takes with four units (1.87 -> 1.01 G instructions) for 12% more in all;
+/// twelve were slower (each unit parses the shared headers again). A
+/// source's cost is taken to be its size: the core includes only light
+/// headers, so its compile time follows its own text. Largest first, each
+/// source goes to the unit with the least so far; within a unit the list
+/// order is kept.
 fn write_unity_files(root: &Path, sources: &[PathBuf], dir: &Path, units: usize) -> Vec<PathBuf> {
     if let Err(e) = fs::create_dir_all(dir) {
         tools::fatal(&format!("cannot create {}: {e}", dir.display()));
     }
-    let units = units.clamp(1, 4).min(sources.len().max(1));
+    let units = units.clamp(1, 8).min(sources.len().max(1));
     let mut size = Vec::new();
     for source in sources {
         size.push(fs::metadata(root.join(source)).map_or(0, |m| m.len()));
