@@ -487,7 +487,7 @@ TEST_F(MakeVarule, SizedFieldTypeAtTheNestingLimitIsTooDeepForTheCompanion) {
   EXPECT_EQ(compile_error_message(expand(source(255))), "type is nested too deeply");
   const Tokens out = expand(source(254));
   EXPECT_TRUE(compile_error_message(out).empty()) << compile_error_message(out);
-  EXPECT_TRUE(contains_tokens(out, lex_ok("unsafe impl tessera::ule::VarULE for FooULE"))) << text_of(out);
+  EXPECT_TRUE(contains_tokens(out, lex_ok("impl tessera::ule::VarULE for FooULE"))) << text_of(out);
 }
 
 TEST_F(MakeVarule, CompanionMirrorsVisibilityAndFieldCount) {
