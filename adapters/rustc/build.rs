@@ -47,12 +47,11 @@ mod msvc;
 mod tools;
 
 use std::fs;
-use std::process::Child;
 use std::thread;
 use std::time::Duration;
 
 use jobs::Jobs;
-use tools::{cargo, cargo_env, fatal, push_shown, Toolchain};
+use tools::{cargo, cargo_env, fail, fatal, forget, Error, Toolchain};
 
 fn main() {
     // First, before any file is opened: the jobserver's descriptors are
@@ -100,13 +99,7 @@ fn read_source_list(root: &str) -> Vec<String> {
     let list = join(root, "sources.txt");
     let text = match fs::read_to_string(list.as_str()) {
         Ok(text) => text,
-        Err(e) => {
-            let mut message = String::from("cannot read ");
-            message.push_str(&list);
-            message.push_str(": ");
-            push_shown(&mut message, &e);
-            fatal(&message)
-        }
+        Err(e) => fail(Error::new(e), "cannot read ", &list),
     };
     let mut sources = Vec::new();
     let mut start = 0;
@@ -131,12 +124,9 @@ fn read_source_list(root: &str) -> Vec<String> {
 /// source goes to the unit with the least so far; within a unit the list
 /// order is kept.
 fn write_unity_files(root: &str, sources: &[String], dir: &str, units: usize) -> usize {
-    if let Err(e) = fs::create_dir_all(dir) {
-        let mut message = String::from("cannot create ");
-        message.push_str(dir);
-        message.push_str(": ");
-        push_shown(&mut message, &e);
-        fatal(&message);
+    match fs::create_dir_all(dir) {
+        Ok(()) => {}
+        Err(e) => fail(Error::new(e), "cannot create ", dir),
     }
     let mut units = if units > 8 { 8 } else { units };
     if units > sources.len() {
@@ -145,22 +135,26 @@ fn write_unity_files(root: &str, sources: &[String], dir: &str, units: usize) ->
     if units == 0 {
         units = 1;
     }
+    // One Vec type: the sizes, then (usize::MAX while not placed) the units.
     let mut size = Vec::new();
+    let mut unit_of = Vec::new();
     for source in sources {
         size.push(match fs::metadata(join(root, source).as_str()) {
-            Ok(meta) => meta.len(),
-            Err(_) => 0,
+            Ok(meta) => meta.len() as usize,
+            Err(e) => {
+                forget(e);
+                0
+            }
         });
+        unit_of.push(usize::MAX);
     }
     // Largest first (the earlier of equal ones first), each to the unit
     // with the least so far (the first of equal ones).
-    let mut unit_of = vec![0; sources.len()];
-    let mut load = [0u64; 8];
-    let mut placed = vec![false; sources.len()];
+    let mut load = [0; 8];
     for _ in 0..sources.len() {
         let mut next = usize::MAX;
         for i in 0..sources.len() {
-            if !placed[i] && (next == usize::MAX || size[i] > size[next]) {
+            if unit_of[i] == usize::MAX && (next == usize::MAX || size[i] > size[next]) {
                 next = i;
             }
         }
@@ -170,7 +164,6 @@ fn write_unity_files(root: &str, sources: &[String], dir: &str, units: usize) ->
                 unit = u;
             }
         }
-        placed[next] = true;
         unit_of[next] = unit;
         load[unit] += size[next];
     }
@@ -179,7 +172,9 @@ fn write_unity_files(root: &str, sources: &[String], dir: &str, units: usize) ->
         for i in 0..sources.len() {
             if unit_of[i] == unit {
                 text.push_str("#include \"");
-                text.push_str(&join(root, &sources[i]));
+                text.push_str(root);
+                text.push_str("/");
+                text.push_str(&sources[i]);
                 text.push_str("\"\n");
             }
         }
@@ -187,15 +182,15 @@ fn write_unity_files(root: &str, sources: &[String], dir: &str, units: usize) ->
         // Rewritten only when changed, so the file's time stamp stays put.
         let same = match fs::read_to_string(path.as_str()) {
             Ok(old) => old == text,
-            Err(_) => false,
+            Err(e) => {
+                forget(e);
+                false
+            }
         };
         if !same {
-            if let Err(e) = fs::write(path.as_str(), text.as_bytes()) {
-                let mut message = String::from("cannot write ");
-                message.push_str(&path);
-                message.push_str(": ");
-                push_shown(&mut message, &e);
-                fatal(&message);
+            match fs::write(path.as_str(), text.as_bytes()) {
+                Ok(()) => {}
+                Err(e) => fail(Error::new(e), "cannot write ", &path),
             }
         }
     }
@@ -230,7 +225,7 @@ fn compile_objects(tools: &Toolchain, jobs: &Jobs, dir: &str, units: usize) -> V
 /// failures' reports.
 fn compile_all(tools: &Toolchain, jobs: &Jobs, dir: &str, units: usize) -> String {
     let mut tokens = jobs.tokens(units - 1);
-    let mut children: Vec<Option<Child>> = Vec::new();
+    let mut children: Vec<Option<tools::Running>> = Vec::new();
     let mut running = 0;
     let mut failures = String::new();
     while children.len() < units || running > 0 {
@@ -257,7 +252,10 @@ fn compile_all(tools: &Toolchain, jobs: &Jobs, dir: &str, units: usize) -> Strin
                 Some(child) => match child.try_wait() {
                     Ok(None) => continue,
                     Ok(Some(status)) => Some(status),
-                    Err(_) => None,
+                    Err(e) => {
+                        forget(e);
+                        None
+                    }
                 },
                 None => continue,
             };

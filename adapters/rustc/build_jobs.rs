@@ -159,12 +159,14 @@ fn auth(makeflags: &str) -> Option<&str> {
 /// clients wait with poll and retry a read that finds nothing).
 #[cfg(unix)]
 mod sys {
-    use std::fs::{File, OpenOptions};
+    use std::fs::OpenOptions;
     use std::mem::ManuallyDrop;
     use std::os::raw::{c_int, c_void};
     use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
-    use std::os::unix::io::{FromRawFd, IntoRawFd};
+    use std::os::unix::io::IntoRawFd;
     use std::time::Duration;
+
+    use crate::tools::forget;
 
     /// The same on every Unix.
     const F_GETFD: c_int = 1;
@@ -320,11 +322,27 @@ mod sys {
     fn open_nonblocking(path: &str, write: bool) -> Option<c_int> {
         let mut options = OpenOptions::new();
         options.read(true).write(write).custom_flags(O_NONBLOCK);
-        let file = options.open(path).ok()?;
-        if !file.metadata().ok()?.file_type().is_fifo() {
-            return None;
+        // Never dropped, as in start_compile: a descriptor that is not a
+        // fifo stays open.
+        let file = match options.open(path) {
+            Ok(file) => ManuallyDrop::new(file),
+            Err(e) => {
+                forget(e);
+                return None;
+            }
+        };
+        let fifo = match file.metadata() {
+            Ok(meta) => meta.file_type().is_fifo(),
+            Err(e) => {
+                forget(e);
+                false
+            }
+        };
+        if fifo {
+            Some(ManuallyDrop::into_inner(file).into_raw_fd())
+        } else {
+            None
         }
-        Some(file.into_raw_fd())
     }
 
     /// The two descriptors of `R,W`, if both are open pipes.
@@ -340,21 +358,46 @@ mod sys {
         if r == w || unsafe { fcntl(r, F_GETFD) == -1 || fcntl(w, F_GETFD) == -1 } {
             return None;
         }
-        if !is_fifo(r) || !is_fifo(w) {
+        if !is_fifo(&auth[0..at]) || !is_fifo(&auth[at + 1..auth.len()]) {
             return None;
         }
         Some((r, w))
     }
 
+    /// Whether an open descriptor is a pipe or fifo, by the file that
+    /// /proc/self/fd/N links to (no File is made of it, whose code would
+    /// check the descriptor at run time).
+    #[cfg(any(target_os = "linux", target_os = "android"))]
+    fn is_fifo(fd: &str) -> bool {
+        let mut path = String::from("/proc/self/fd/");
+        path.push_str(fd);
+        match std::fs::metadata(path.as_str()) {
+            Ok(meta) => meta.file_type().is_fifo(),
+            Err(e) => {
+                forget(e);
+                false
+            }
+        }
+    }
+
     /// Whether an open descriptor is a pipe or fifo; it stays open.
-    fn is_fifo(fd: c_int) -> bool {
+    #[cfg(not(any(target_os = "linux", target_os = "android")))]
+    fn is_fifo(fd: &str) -> bool {
+        use std::fs::File;
+        use std::os::unix::io::FromRawFd;
+        let Some(fd) = super::number(fd) else {
+            return false;
+        };
         // SAFETY: `fd` is open (checked by the caller) and nothing else in
         // this process uses it: it is what cargo passed, checked before the
         // build script opened any file. ManuallyDrop leaves it open.
-        let file = ManuallyDrop::new(unsafe { File::from_raw_fd(fd) });
+        let file = ManuallyDrop::new(unsafe { File::from_raw_fd(fd as c_int) });
         match file.metadata() {
             Ok(meta) => meta.file_type().is_fifo(),
-            Err(_) => false,
+            Err(e) => {
+                forget(e);
+                false
+            }
         }
     }
 }

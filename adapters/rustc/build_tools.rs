@@ -19,9 +19,12 @@
 use std::env;
 use std::fmt::Display;
 use std::fs::{self, File};
+use std::io;
 use std::mem::ManuallyDrop;
-use std::path::Path;
 use std::process::{Child, Command, ExitStatus};
+
+/// A compile that was started; see [`Toolchain::start_compile`].
+pub type Running = ManuallyDrop<Child>;
 
 #[cfg(windows)]
 use crate::flags::msvc_flags;
@@ -59,6 +62,33 @@ pub fn fatal(paragraph: &str) -> ! {
 pub fn push_shown(text: &mut String, value: &dyn Display) {
     // format! rather than write!: its code is in std, not generated here.
     text.push_str(&format!("{value}"));
+}
+
+/// Leaves an I/O error undropped. The few errors a build script sees may
+/// leak, and `io::Error`'s drop code alone is about a twentieth of the
+/// script's machine code.
+pub fn forget(error: io::Error) {
+    std::mem::forget(error);
+}
+
+/// An I/O error that is never dropped (see [`forget`]). Wrap it first
+/// thing: an `io::Error` still live while another call runs would get drop
+/// code for the case that the call panics.
+pub type Error = ManuallyDrop<io::Error>;
+
+/// Appends an I/O error's text (not through `&dyn Display`, whose vtable
+/// would hold the error's drop code).
+pub fn push_error(text: &mut String, error: Error) {
+    text.push_str(&format!("{}", *error));
+}
+
+/// Ends the build script with `what path: error`.
+pub fn fail(error: Error, what: &str, path: &str) -> ! {
+    let mut message = String::from(what);
+    message.push_str(path);
+    message.push_str(": ");
+    push_error(&mut message, error);
+    fatal(&message)
 }
 
 /// `NAME` the way the `cc` crate looks it up for the host: `NAME_<triple>`,
@@ -110,7 +140,14 @@ fn push_words(words: &mut Vec<String>, value: &str) {
 /// with spaces in it; anything else is split at whitespace.
 fn words(value: &str) -> Vec<String> {
     let mut words = Vec::new();
-    if !value.is_empty() && Path::new(value).exists() {
+    let exists = match fs::metadata(value) {
+        Ok(_) => true,
+        Err(e) => {
+            forget(e);
+            false
+        }
+    };
+    if !value.is_empty() && exists {
         words.push(String::from(value));
     } else {
         push_words(&mut words, value);
@@ -362,7 +399,10 @@ impl Toolchain {
     }
 
     /// Starts the compiler on one file, its output going to the file `log`.
-    pub fn start_compile(&self, source: &str, object: &str, log: &str) -> Result<Child, String> {
+    /// The child and the log's descriptors are never dropped: their drop
+    /// code (closing a descriptor, checked in debug builds, with the error
+    /// report that check prints) would be generated here.
+    pub fn start_compile(&self, source: &str, object: &str, log: &str) -> Result<Running, String> {
         let mut cmd = self.compiler.command();
         if self.family == MSVC {
             let mut out = String::from("/Fo");
@@ -374,19 +414,25 @@ impl Toolchain {
         let mut failure = String::new();
         match File::create(log) {
             Ok(log) => {
-                if let Ok(copy) = log.try_clone() {
-                    cmd.stdout(copy);
+                let log = ManuallyDrop::new(log);
+                match log.try_clone() {
+                    Ok(copy) => {
+                        let copy = ManuallyDrop::new(copy);
+                        cmd.stdout(ManuallyDrop::into_inner(copy));
+                    }
+                    Err(e) => forget(e),
                 }
-                cmd.stderr(log);
+                cmd.stderr(ManuallyDrop::into_inner(log));
                 match cmd.spawn() {
-                    Ok(child) => return Ok(child),
-                    Err(e) => failure = self.cannot_run(&cmd, &e),
+                    Ok(child) => return Ok(ManuallyDrop::new(child)),
+                    Err(e) => failure = self.cannot_run(Error::new(e), &cmd),
                 }
             }
             Err(e) => {
+                let e = Error::new(e);
                 failure.push_str(log);
                 failure.push_str(": ");
-                push_shown(&mut failure, &e);
+                push_error(&mut failure, e);
             }
         }
         failure.push_str("\n");
@@ -398,7 +444,10 @@ impl Toolchain {
     pub fn finish_compile(&self, source: &str, log: &str, status: Option<ExitStatus>) -> String {
         let output = match fs::read(log) {
             Ok(output) => output,
-            Err(_) => Vec::new(),
+            Err(e) => {
+                forget(e);
+                Vec::new()
+            }
         };
         let output = String::from_utf8_lossy(&output);
         // cl prints the name of the file it compiles, then its diagnostics.
@@ -453,8 +502,12 @@ impl Toolchain {
                     #error \"C++20 is not enabled\"\n#endif\n#include <concepts>\n\
                     template <class T> concept Copyable = std::copyable<T>;\n\
                     static_assert(Copyable<int>);\n";
-        if fs::write(probe.as_str(), text.as_bytes()).is_err() {
-            return false;
+        match fs::write(probe.as_str(), text.as_bytes()) {
+            Ok(()) => {}
+            Err(e) => {
+                forget(e);
+                return false;
+            }
         }
         let mut object = String::from(&probe[0..stem]);
         object.push_str(self.object_ext);
@@ -463,7 +516,10 @@ impl Toolchain {
         match self.start_compile(&probe, &object, &log) {
             Ok(mut child) => match child.wait() {
                 Ok(status) => status.success(),
-                Err(_) => false,
+                Err(e) => {
+                    forget(e);
+                    false
+                }
             },
             Err(_) => false,
         }
@@ -474,11 +530,11 @@ impl Toolchain {
         no_cxx20(&self.origin, why, &self.triple)
     }
 
-    fn cannot_run(&self, cmd: &Command, error: &std::io::Error) -> String {
+    fn cannot_run(&self, error: Error, cmd: &Command) -> String {
         let mut text = String::from("cannot run ");
         text.push_str(&cmd.get_program().to_string_lossy());
         text.push_str(": ");
-        push_shown(&mut text, error);
+        push_error(&mut text, error);
         text.push_str(". ");
         text.push_str(&self.hint);
         text
@@ -526,7 +582,10 @@ impl Toolchain {
             "/libtessera_core.a"
         });
         // `ar` adds to an existing archive; start from nothing.
-        let _ = fs::remove_file(archive.as_str());
+        match fs::remove_file(archive.as_str()) {
+            Ok(()) => {}
+            Err(e) => forget(e),
+        }
         let (archiver, lib_style) = archiver(self);
         let mut cmd = archiver.command();
         if lib_style {
@@ -541,7 +600,7 @@ impl Toolchain {
         }
         let output = match cmd.output() {
             Ok(output) => output,
-            Err(e) => fatal(&self.cannot_run(&cmd, &e)),
+            Err(e) => fatal(&self.cannot_run(Error::new(e), &cmd)),
         };
         if !output.status.success() {
             let mut message = String::from("archiving the C++ core failed (");
@@ -622,8 +681,9 @@ fn probe_family(words: &[String], at: usize, origin: &str, triple: &str) -> Fami
     let mut output = match cmd.output() {
         Ok(output) => output,
         Err(e) => {
+            let e = Error::new(e);
             let mut why = String::from("cannot be run (");
-            push_shown(&mut why, &e);
+            push_error(&mut why, e);
             why.push_str(")");
             fatal(&no_cxx20(origin, &why, triple))
         }
