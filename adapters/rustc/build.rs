@@ -45,13 +45,16 @@ mod jobs;
 mod msvc;
 #[path = "build_tools.rs"]
 mod tools;
+#[path = "build_util.rs"]
+mod util;
 
 use std::fs;
 use std::thread;
 use std::time::Duration;
 
 use jobs::Jobs;
-use tools::{cargo, cargo_env, fail, fatal, forget, Error, Toolchain};
+use tools::Toolchain;
+use util::{cargo, cargo_env, fail, fatal, forget, line_end, trim, Error};
 
 fn main() {
     // First, before any file is opened: the jobserver's descriptors are
@@ -104,8 +107,8 @@ fn read_source_list(root: &str) -> Vec<String> {
     let mut sources = Vec::new();
     let mut start = 0;
     while start < text.len() {
-        let end = tools::line_end(&text, start);
-        let line = tools::trim(&text[start..end]);
+        let end = line_end(&text, start);
+        let line = trim(&text[start..end]);
         if !line.is_empty() && line.as_bytes()[0] != b'#' {
             sources.push(String::from(line));
         }

@@ -7,10 +7,11 @@
 use std::env;
 
 #[cfg(target_vendor = "apple")]
-use crate::tools::cargo;
-#[cfg(target_vendor = "apple")]
 use crate::tools::CLANG;
-use crate::tools::{cargo_env, tool_env, Family, GCC};
+use crate::tools::{Family, GCC};
+#[cfg(target_vendor = "apple")]
+use crate::util::cargo;
+use crate::util::{cargo_env, tool_env};
 
 fn push_flags(args: &mut Vec<String>, flags: &[&str]) {
     for flag in flags {

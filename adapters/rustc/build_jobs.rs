@@ -166,7 +166,7 @@ mod sys {
     use std::os::unix::io::IntoRawFd;
     use std::time::Duration;
 
-    use crate::tools::forget;
+    use crate::util::forget;
 
     /// The same on every Unix.
     const F_GETFD: c_int = 1;
