@@ -1,24 +1,31 @@
-//! Compiles the C++ core into a static library for the proc-macro crate.
+//! Compiles the C++ core and links it into the proc-macro crate.
 //!
 //! The source list is `sources.txt` at the repository root, the same
 //! list CMake reads. The sources are compiled as up to eight unity files of
-//! about equal size, as many at once as cargo's jobserver allows, and
-//! archived. The core is built for
-//! the host, since rustc loads the proc macro: for a proc macro cargo gives
-//! the build script the host's triple in `TARGET` and the host's
-//! `CARGO_CFG_TARGET_*`, even in a cross build.
+//! about equal size, as many at once as cargo's jobserver allows. On Linux,
+//! Android and the BSDs the objects are linked as they are
+//! (`rustc-link-lib=static:+verbatim=unity_N.o`, which rustc hands to the
+//! GNU-style linker as `-l:unity_N.o`); elsewhere they are archived first,
+//! since rustc passes no `-l:` to macOS's ld64 and `link.exe` is given a
+//! `.lib`. The core is built for the host, since rustc loads the proc
+//! macro: for a proc macro cargo gives the build script the host's triple
+//! in `TARGET` and the host's `CARGO_CFG_TARGET_*`, even in a cross build,
+//! and the build script itself is compiled for the host, so its own `cfg`
+//! tells the platform.
 //!
 //! The compiler is found here, without the `cc` crate (compiling it put
 //! about 0.9 s on the critical path of every clean build): from `CXX`,
-//! `CXXFLAGS`, `AR` and `CXXSTDLIB` as `cc` reads them, else `c++` and `ar`,
-//! or on windows-msvc Visual Studio's `cl.exe` and `lib.exe` (see
-//! `build_tools.rs` and `build_msvc.rs`). `build_jobs.rs` talks to the
-//! jobserver.
+//! `CXXFLAGS`, `AR` (only where an archive is made) and `CXXSTDLIB` as `cc`
+//! reads them, else `c++` and `ar`, or on windows-msvc Visual Studio's
+//! `cl.exe` and `lib.exe` (see `build_tools.rs`, `build_flags.rs` and
+//! `build_msvc.rs`). `build_jobs.rs` talks to the jobserver.
 //!
 //! This script is compiled on the critical path of every clean build, so it
-//! keeps to loops and a few std types: no sorting, closures or threads
-//! beyond the jobserver's reader (each generic instance is code rustc
-//! generates at opt-level 0).
+//! keeps to loops, `&str` and a few std types, with no threads, closures or
+//! sorting, and the other platforms' code left out by `cfg` (each generic
+//! instance is code rustc generates at opt-level 0; see `build_util.rs`).
+//! Compiling it takes 0.58 G instructions, about 0.46 G above an empty
+//! `fn main`.
 //!
 //! The core is optimised even in debug builds, since it runs on every macro
 //! call: -Og when cargo asks for opt-level 0 or 1 (the default for build
