@@ -12,10 +12,14 @@
 //! Without a usable jobserver (none, a closed one, or a platform not
 //! handled here), `NUM_JOBS` compiles run at once.
 //!
-//! The code keeps to loops, statics and a few std types: it is compiled on
-//! the critical path of every clean build, so it should compile fast.
+//! The code keeps to loops, arrays and raw calls: it is compiled on the
+//! critical path of every clean build, so it should compile fast.
 
 use std::env;
+
+/// At most this many tokens are held: the build script makes at most eight
+/// unity files, the first of which runs on its own slot.
+const MAX_TOKENS: usize = 8;
 
 /// The build script's share of the build's parallelism.
 pub struct Jobs {
@@ -28,7 +32,9 @@ pub struct Jobs {
 /// yet given back.
 pub struct Tokens<'a> {
     server: Option<&'a sys::Client>,
-    held: Vec<u8>,
+    held: [u8; MAX_TOKENS],
+    count: usize,
+    wanted: usize,
 }
 
 impl Jobs {
@@ -36,10 +42,14 @@ impl Jobs {
     /// it before opening any file, so that the jobserver's descriptors are
     /// still the ones cargo passed.
     pub fn from_env() -> Jobs {
-        let limit = match env::var("NUM_JOBS") {
-            Ok(n) => number(&n).unwrap_or(1).max(1),
-            Err(_) => 1,
-        };
+        let mut limit = 1;
+        if let Ok(n) = env::var("NUM_JOBS") {
+            if let Some(n) = number(&n) {
+                if n > 1 {
+                    limit = n;
+                }
+            }
+        }
         let mut server = None;
         if limit > 1 {
             if let Ok(flags) = env::var("CARGO_MAKEFLAGS") {
@@ -51,15 +61,13 @@ impl Jobs {
         Jobs { limit, server }
     }
 
-    /// Starts taking tokens for up to `wanted` compiles beside the first.
+    /// Tokens for up to `wanted` compiles beside the first.
     pub fn tokens(&self, wanted: usize) -> Tokens<'_> {
-        let server = self.server.as_ref().filter(|_| wanted > 0);
-        if let Some(client) = server {
-            client.start(wanted);
-        }
         Tokens {
-            server,
-            held: Vec::new(),
+            server: self.server.as_ref(),
+            held: [0; MAX_TOKENS],
+            count: 0,
+            wanted: wanted.min(MAX_TOKENS),
         }
     }
 }
@@ -69,16 +77,19 @@ impl Tokens<'_> {
     /// per token held, or `NUM_JOBS` without a jobserver.
     pub fn slots(&self, limit: usize) -> usize {
         match self.server {
-            Some(_) => 1 + self.held.len(),
+            Some(_) => 1 + self.count,
             None => limit,
         }
     }
 
-    /// Takes a token if one has come, without waiting.
+    /// Takes a token if the jobserver has one free, without waiting.
     pub fn take(&mut self) {
         if let Some(client) = self.server {
-            if let Some(byte) = client.take() {
-                self.held.push(byte);
+            if self.count < self.wanted {
+                if let Some(byte) = client.take() {
+                    self.held[self.count] = byte;
+                    self.count += 1;
+                }
             }
         }
     }
@@ -87,19 +98,9 @@ impl Tokens<'_> {
     /// first, plus those still to start).
     pub fn keep(&mut self, needed: usize) {
         if let Some(client) = self.server {
-            while self.held.len() > needed {
-                if let Some(byte) = self.held.pop() {
-                    client.release(byte);
-                }
-            }
-        }
-    }
-
-    /// Stops taking tokens; those that came meanwhile are held.
-    pub fn stop(&mut self) {
-        if let Some(client) = self.server {
-            for byte in client.stop() {
-                self.held.push(byte);
+            while self.count > needed {
+                self.count -= 1;
+                client.release(self.held[self.count]);
             }
         }
     }
@@ -107,265 +108,297 @@ impl Tokens<'_> {
 
 impl Drop for Tokens<'_> {
     fn drop(&mut self) {
-        self.stop();
         self.keep(0);
     }
 }
 
-/// A decimal number, as `NUM_JOBS` and the jobserver's descriptors are.
-fn number(text: &str) -> Option<usize> {
-    let mut value: usize = 0;
-    if text.is_empty() {
+/// A decimal number of one to nine digits, as `NUM_JOBS` and the
+/// jobserver's descriptors are.
+pub fn number(text: &str) -> Option<usize> {
+    let bytes = text.as_bytes();
+    if bytes.is_empty() || bytes.len() > 9 {
         return None;
     }
-    for byte in text.bytes() {
+    let mut value = 0;
+    for &byte in bytes {
         if !byte.is_ascii_digit() {
             return None;
         }
-        value = value.checked_mul(10)?.checked_add((byte - b'0') as usize)?;
+        value = value * 10 + (byte - b'0') as usize;
     }
     Some(value)
 }
 
 /// The value of the last `--jobserver-auth=` (or older `--jobserver-fds=`).
 fn auth(makeflags: &str) -> Option<&str> {
+    let bytes = makeflags.as_bytes();
     let mut found = None;
-    for word in makeflags.split(' ') {
-        for prefix in ["--jobserver-auth=", "--jobserver-fds="] {
-            if word.len() > prefix.len() && word.starts_with(prefix) {
-                found = Some(&word[prefix.len()..]);
+    let mut start = 0;
+    while start < bytes.len() {
+        let mut end = start;
+        while end < bytes.len() && bytes[end] != b' ' {
+            end += 1;
+        }
+        let word = &makeflags[start..end];
+        for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
+            if word.len() > prefix.len() && word.as_bytes().starts_with(prefix.as_bytes()) {
+                found = Some(&word[prefix.len()..word.len()]);
             }
         }
+        start = end + 1;
     }
     found
 }
 
-/// A jobserver client on Unix: one byte read is one token. A reading
-/// thread waits for tokens, since a shared pipe cannot be read without
-/// blocking; it hands them over through statics. Its blocking read is ended
-/// by SIGUSR1, whose handler does nothing but is installed without
-/// SA_RESTART. The signal numbers are the platforms'.
-#[cfg(any(
-    target_os = "linux",
-    target_os = "macos",
-    target_os = "freebsd",
-    target_os = "netbsd",
-    target_os = "openbsd",
-    target_os = "dragonfly",
-    target_os = "illumos",
-    target_os = "solaris"
-))]
+/// A jobserver client on Unix: one byte read is one token. Tokens are read
+/// without blocking, so that no thread has to wait for them: a fifo is
+/// opened with `O_NONBLOCK`, and so, on Linux, is the read end of a pipe
+/// (through `/proc/self/fd`, which gives this process a file description of
+/// its own). Elsewhere the pipe's shared description is made nonblocking
+/// for the moment of each read, as GNU make keeps it anyway (jobserver
+/// clients wait with poll and retry a read that finds nothing).
+#[cfg(unix)]
 mod sys {
-    use std::cell::Cell;
-    use std::fs::{File, OpenOptions};
-    use std::io::{ErrorKind, Read, Write};
-    use std::os::raw::c_int;
-    use std::os::unix::fs::FileTypeExt;
-    use std::os::unix::io::{AsRawFd, FromRawFd};
-    use std::os::unix::thread::JoinHandleExt;
-    use std::sync::atomic::{AtomicBool, AtomicU32, AtomicUsize, Ordering::SeqCst};
-    use std::thread::{self, JoinHandle};
+    use std::fs::OpenOptions;
+    use std::mem::ManuallyDrop;
+    use std::os::raw::{c_int, c_void};
+    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+    use std::os::unix::io::IntoRawFd;
     use std::time::Duration;
 
+    use crate::util::forget;
+
+    /// The same on every Unix.
+    const F_GETFD: c_int = 1;
+    const F_GETFL: c_int = 3;
+    const F_SETFL: c_int = 4;
+    /// `O_NONBLOCK` differs between the platforms.
     #[cfg(any(
         target_os = "macos",
+        target_os = "ios",
+        target_os = "freebsd",
+        target_os = "netbsd",
+        target_os = "openbsd",
+        target_os = "dragonfly"
+    ))]
+    const O_NONBLOCK: c_int = 0x4;
+    #[cfg(any(
+        target_os = "illumos",
+        target_os = "solaris",
+        all(target_os = "linux", any(target_arch = "mips", target_arch = "mips64"))
+    ))]
+    const O_NONBLOCK: c_int = 0x80;
+    #[cfg(all(
+        target_os = "linux",
+        any(target_arch = "sparc", target_arch = "sparc64")
+    ))]
+    const O_NONBLOCK: c_int = 0x4000;
+    #[cfg(all(
+        any(target_os = "linux", target_os = "android"),
+        not(any(
+            target_arch = "mips",
+            target_arch = "mips64",
+            target_arch = "sparc",
+            target_arch = "sparc64"
+        ))
+    ))]
+    const O_NONBLOCK: c_int = 0o4000;
+    /// Elsewhere no jobserver is opened.
+    #[cfg(not(any(
+        target_os = "macos",
+        target_os = "ios",
         target_os = "freebsd",
         target_os = "netbsd",
         target_os = "openbsd",
         target_os = "dragonfly",
-        all(
-            target_os = "linux",
-            any(target_arch = "sparc", target_arch = "sparc64")
-        )
-    ))]
-    const SIGUSR1: c_int = 30;
-    #[cfg(any(
         target_os = "illumos",
         target_os = "solaris",
-        all(
-            target_os = "linux",
-            any(
-                target_arch = "mips",
-                target_arch = "mips64",
-                target_arch = "mips32r6",
-                target_arch = "mips64r6"
-            )
-        )
-    ))]
-    const SIGUSR1: c_int = 16;
-    #[cfg(all(
         target_os = "linux",
-        not(any(
-            target_arch = "sparc",
-            target_arch = "sparc64",
-            target_arch = "mips",
-            target_arch = "mips64",
-            target_arch = "mips32r6",
-            target_arch = "mips64r6"
-        ))
-    ))]
-    const SIGUSR1: c_int = 10;
-    /// The same on every Unix.
-    const F_GETFD: c_int = 1;
-    /// `SIG_ERR`, `(void (*)(int)) -1`.
-    const SIG_ERR: usize = usize::MAX;
+        target_os = "android"
+    )))]
+    const O_NONBLOCK: c_int = 0;
 
     extern "C" {
-        fn signal(signum: c_int, handler: extern "C" fn(c_int)) -> usize;
-        fn siginterrupt(signum: c_int, flag: c_int) -> c_int;
-        fn pthread_kill(thread: std::os::unix::thread::RawPthread, signum: c_int) -> c_int;
         fn fcntl(fd: c_int, cmd: c_int, ...) -> c_int;
+        fn read(fd: c_int, buf: *mut c_void, count: usize) -> isize;
+        fn write(fd: c_int, buf: *const c_void, count: usize) -> isize;
     }
 
-    extern "C" fn wake(_: c_int) {}
-
-    /// What the reading thread and the main thread share. The reader
-    /// stores token `i` in `TOKEN[i]` (the byte plus one) before it counts
-    /// it in `READ`; it reads at most `WANTED` and ends when `STOP` is set.
-    static WANTED: AtomicUsize = AtomicUsize::new(0);
-    static READ: AtomicUsize = AtomicUsize::new(0);
-    static TOKEN: [AtomicU32; MAX_TOKENS] = [const { AtomicU32::new(0) }; MAX_TOKENS];
-    static STOP: AtomicBool = AtomicBool::new(false);
-    static ENDED: AtomicBool = AtomicBool::new(false);
-    /// The jobserver's read end, for the reading thread.
-    static READ_FD: AtomicUsize = AtomicUsize::new(0);
-    const MAX_TOKENS: usize = 8;
-
     pub struct Client {
-        read: File,
-        write: File,
-        /// The reading thread while it runs.
-        reader: Cell<Option<JoinHandle<()>>>,
-        /// How many of the tokens it read were taken.
-        taken: Cell<usize>,
+        read: c_int,
+        write: c_int,
+        /// Whether `read` is the pipe's shared description, made
+        /// nonblocking only while it is read.
+        shared: bool,
     }
 
     impl Client {
         /// `fifo:PATH` (GNU make 4.4), or `R,W`: two open descriptors of a pipe.
         pub fn open(auth: &str) -> Option<Client> {
-            let (read, write) = match auth.strip_prefix("fifo:") {
-                Some(path) => {
-                    let read = OpenOptions::new().read(true).write(true).open(path).ok()?;
-                    let write = read.try_clone().ok()?;
-                    (read, write)
+            if O_NONBLOCK == 0 {
+                return None;
+            }
+            if auth.as_bytes().starts_with(b"fifo:") {
+                let fd = open_nonblocking(&auth[5..auth.len()], true)?;
+                return Some(Client {
+                    read: fd,
+                    write: fd,
+                    shared: false,
+                });
+            }
+            let (read, write) = pipe(auth)?;
+            // Linux's /proc/self/fd/R opens the pipe anew.
+            let mut path = String::from("/proc/self/fd/");
+            path.push_str(&auth[0..comma(auth)]);
+            if cfg!(any(target_os = "linux", target_os = "android")) {
+                if let Some(own) = open_nonblocking(&path, false) {
+                    return Some(Client {
+                        read: own,
+                        write,
+                        shared: false,
+                    });
                 }
-                None => pipe(auth)?,
-            };
+            }
             Some(Client {
                 read,
                 write,
-                reader: Cell::new(None),
-                taken: Cell::new(0),
+                shared: true,
             })
         }
 
-        /// Starts the reading thread for up to `wanted` tokens.
-        pub fn start(&self, wanted: usize) {
-            // SAFETY: the handler does nothing, and no other code of the
-            // build script uses SIGUSR1.
-            let interruptible =
-                unsafe { signal(SIGUSR1, wake) != SIG_ERR && siginterrupt(SIGUSR1, 1) == 0 };
-            if !interruptible {
-                return;
-            }
-            WANTED.store(wanted.min(MAX_TOKENS), SeqCst);
-            READ_FD.store(self.read.as_raw_fd() as usize, SeqCst);
-            if let Ok(handle) = thread::Builder::new().spawn(read_tokens) {
-                self.reader.set(Some(handle));
-            }
-        }
-
-        /// A token that the reading thread got and nobody took yet.
+        /// A token if the jobserver has one free now.
         pub fn take(&self) -> Option<u8> {
-            let taken = self.taken.get();
-            if taken == READ.load(SeqCst) {
-                return None;
-            }
-            self.taken.set(taken + 1);
-            Some((TOKEN[taken].load(SeqCst) - 1) as u8)
-        }
-
-        /// Ends the reading thread, and returns the tokens it got that were
-        /// not taken.
-        pub fn stop(&self) -> Vec<u8> {
-            let mut left = Vec::new();
-            let Some(handle) = self.reader.take() else {
-                return left;
+            let mut byte = 0u8;
+            let buf = &mut byte as *mut u8 as *mut c_void;
+            // SAFETY: `buf` is one writable byte; the descriptors are open
+            // (checked in `open`) and this process's own (or cargo's, passed
+            // to it); the flags are only read and set back.
+            let n = unsafe {
+                if self.shared {
+                    let flags = fcntl(self.read, F_GETFL);
+                    if flags == -1 {
+                        return None;
+                    }
+                    fcntl(self.read, F_SETFL, flags | O_NONBLOCK);
+                    let n = read(self.read, buf, 1);
+                    fcntl(self.read, F_SETFL, flags);
+                    n
+                } else {
+                    read(self.read, buf, 1)
+                }
             };
-            STOP.store(true, SeqCst);
-            // Repeated, since a signal sent just before the thread's read
-            // started would not end it.
-            while !ENDED.load(SeqCst) {
-                // SAFETY: the thread has not been joined, so its id is valid.
-                unsafe {
-                    pthread_kill(handle.as_pthread_t(), SIGUSR1);
-                }
-                thread::sleep(Duration::from_millis(1));
+            if n == 1 {
+                Some(byte)
+            } else {
+                None
             }
-            let _ = handle.join();
-            while let Some(byte) = self.take() {
-                left.push(byte);
-            }
-            left
         }
 
+        /// Writes the token back; again if the write was interrupted or
+        /// found the pipe full (neither happens with a jobserver's few tokens).
         pub fn release(&self, byte: u8) {
-            // Again if a signal interrupted it.
-            while let Err(e) = (&self.write).write(&[byte]) {
-                if e.kind() != ErrorKind::Interrupted {
-                    break;
+            for _ in 0..1000 {
+                // SAFETY: one readable byte, to a descriptor checked in `open`.
+                if unsafe { write(self.write, &byte as *const u8 as *const c_void, 1) } == 1 {
+                    return;
                 }
+                std::thread::sleep(Duration::from_millis(1));
             }
         }
     }
 
-    /// The reading thread: one blocking read per token.
-    fn read_tokens() {
-        // SAFETY: the descriptor belongs to the `Client`, which outlives
-        // this thread (`stop` joins it); the File is forgotten, not closed.
-        let file = unsafe { File::from_raw_fd(READ_FD.load(SeqCst) as c_int) };
-        let mut byte = [0u8];
-        while !STOP.load(SeqCst) && READ.load(SeqCst) < WANTED.load(SeqCst) {
-            match (&file).read(&mut byte) {
-                Ok(1) => {
-                    let n = READ.load(SeqCst);
-                    TOKEN[n].store(byte[0] as u32 + 1, SeqCst);
-                    READ.store(n + 1, SeqCst);
-                }
-                Err(e) if e.kind() == ErrorKind::Interrupted => {}
-                // A jobserver someone made non-blocking: poll it.
-                Err(e) if e.kind() == ErrorKind::WouldBlock => {
-                    thread::sleep(Duration::from_millis(5))
-                }
-                // Closed or broken: the compiles running finish the work.
-                _ => break,
-            }
+    /// Where `auth`'s comma is (its length without one).
+    fn comma(auth: &str) -> usize {
+        let bytes = auth.as_bytes();
+        let mut at = 0;
+        while at < bytes.len() && bytes[at] != b',' {
+            at += 1;
         }
-        std::mem::forget(file);
-        ENDED.store(true, SeqCst);
+        at
+    }
+
+    /// A nonblocking descriptor of `path`, if it is a fifo (std opens it
+    /// close-on-exec, so the compilers do not get it).
+    fn open_nonblocking(path: &str, write: bool) -> Option<c_int> {
+        let mut options = OpenOptions::new();
+        options.read(true).write(write).custom_flags(O_NONBLOCK);
+        // Never dropped, as in start_compile: a descriptor that is not a
+        // fifo stays open.
+        let file = match options.open(path) {
+            Ok(file) => ManuallyDrop::new(file),
+            Err(e) => {
+                forget(e);
+                return None;
+            }
+        };
+        let fifo = match file.metadata() {
+            Ok(meta) => meta.file_type().is_fifo(),
+            Err(e) => {
+                forget(e);
+                false
+            }
+        };
+        if fifo {
+            Some(ManuallyDrop::into_inner(file).into_raw_fd())
+        } else {
+            None
+        }
     }
 
     /// The two descriptors of `R,W`, if both are open pipes.
-    fn pipe(auth: &str) -> Option<(File, File)> {
-        let (r, w) = auth.split_once(',')?;
-        let r = c_int::try_from(super::number(r)?).ok()?;
-        let w = c_int::try_from(super::number(w)?).ok()?;
+    fn pipe(auth: &str) -> Option<(c_int, c_int)> {
+        let at = comma(auth);
+        if at == auth.len() {
+            return None;
+        }
+        // `number` takes at most nine digits, which a c_int holds.
+        let r = super::number(&auth[0..at])? as c_int;
+        let w = super::number(&auth[at + 1..auth.len()])? as c_int;
         // SAFETY: fcntl(F_GETFD) only asks whether the descriptor is open.
         if r == w || unsafe { fcntl(r, F_GETFD) == -1 || fcntl(w, F_GETFD) == -1 } {
             return None;
         }
-        // SAFETY: both are open, and nothing else in this process uses
-        // them: they are what cargo passed, checked before the build
-        // script opened any file.
-        let (read, write) = unsafe { (File::from_raw_fd(r), File::from_raw_fd(w)) };
-        let is_fifo = |f: &File| f.metadata().is_ok_and(|m| m.file_type().is_fifo());
-        if !is_fifo(&read) || !is_fifo(&write) {
-            // Not a jobserver: leave whatever it is open.
-            std::mem::forget(read);
-            std::mem::forget(write);
+        if !is_fifo(&auth[0..at]) || !is_fifo(&auth[at + 1..auth.len()]) {
             return None;
         }
-        Some((read, write))
+        Some((r, w))
+    }
+
+    /// Whether an open descriptor is a pipe or fifo, by the file that
+    /// /proc/self/fd/N links to (no File is made of it, whose code would
+    /// check the descriptor at run time).
+    #[cfg(any(target_os = "linux", target_os = "android"))]
+    fn is_fifo(fd: &str) -> bool {
+        let mut path = String::from("/proc/self/fd/");
+        path.push_str(fd);
+        match std::fs::metadata(path.as_str()) {
+            Ok(meta) => meta.file_type().is_fifo(),
+            Err(e) => {
+                forget(e);
+                false
+            }
+        }
+    }
+
+    /// Whether an open descriptor is a pipe or fifo; it stays open.
+    #[cfg(not(any(target_os = "linux", target_os = "android")))]
+    fn is_fifo(fd: &str) -> bool {
+        use std::fs::File;
+        use std::os::unix::io::FromRawFd;
+        let Some(fd) = super::number(fd) else {
+            return false;
+        };
+        // SAFETY: `fd` is open (checked by the caller) and nothing else in
+        // this process uses it: it is what cargo passed, checked before the
+        // build script opened any file. ManuallyDrop leaves it open.
+        let file = ManuallyDrop::new(unsafe { File::from_raw_fd(fd as c_int) });
+        match file.metadata() {
+            Ok(meta) => meta.file_type().is_fifo(),
+            Err(e) => {
+                forget(e);
+                false
+            }
+        }
     }
 }
 
@@ -398,20 +431,21 @@ mod sys {
             // SAFETY: `name` is a NUL-terminated string that outlives the call.
             let semaphore =
                 unsafe { OpenSemaphoreA(SYNCHRONIZE | SEMAPHORE_MODIFY_STATE, 0, name.as_ptr()) };
-            (!semaphore.is_null()).then_some(Client { semaphore })
+            if semaphore.is_null() {
+                return None;
+            }
+            Some(Client { semaphore })
         }
-
-        pub fn start(&self, _: usize) {}
 
         pub fn take(&self) -> Option<u8> {
             // SAFETY: the handle came from OpenSemaphoreA and stays open for
             // the whole build script; a wait of 0 ms only asks for a token.
             let result = unsafe { WaitForSingleObject(self.semaphore, 0) };
-            (result == WAIT_OBJECT_0).then_some(0)
-        }
-
-        pub fn stop(&self) -> Vec<u8> {
-            Vec::new()
+            if result == WAIT_OBJECT_0 {
+                Some(0)
+            } else {
+                None
+            }
         }
 
         pub fn release(&self, _: u8) {
@@ -424,17 +458,7 @@ mod sys {
 }
 
 /// Elsewhere no jobserver is used: `NUM_JOBS` compiles run at once.
-#[cfg(not(any(
-    windows,
-    target_os = "linux",
-    target_os = "macos",
-    target_os = "freebsd",
-    target_os = "netbsd",
-    target_os = "openbsd",
-    target_os = "dragonfly",
-    target_os = "illumos",
-    target_os = "solaris"
-)))]
+#[cfg(not(any(unix, windows)))]
 mod sys {
     pub enum Client {}
 
@@ -443,15 +467,7 @@ mod sys {
             None
         }
 
-        pub fn start(&self, _: usize) {
-            match *self {}
-        }
-
         pub fn take(&self) -> Option<u8> {
-            match *self {}
-        }
-
-        pub fn stop(&self) -> Vec<u8> {
             match *self {}
         }
 

@@ -7,123 +7,40 @@
 //! launchers, by its name for `cl` and `clang-cl`, else by what
 //! `--version` prints.
 //!
-//! The code keeps to loops and a few std types: it is compiled on the
-//! critical path of every clean build, so it should compile fast.
+//! The build script is compiled for the host, and for a proc macro the host
+//! is also the platform the core is built for (cargo's `TARGET` and
+//! `CARGO_CFG_TARGET_*` describe it even in a cross build). So what depends
+//! on the platform is chosen with `cfg` here rather than from those
+//! variables, and the code for other platforms is not compiled at all.
+//!
+//! The code keeps to loops, `&str` and a few std types (see `build_util.rs`):
+//! it is compiled on the critical path of every clean build.
 
+#[cfg(target_env = "msvc")]
 use std::env;
+#[cfg(target_env = "msvc")]
 use std::ffi::OsString;
 use std::fs::{self, File};
-use std::io;
-use std::path::{Path, PathBuf};
+use std::mem::ManuallyDrop;
+#[cfg(target_env = "msvc")]
+use std::path::Path;
 use std::process::{Child, Command, ExitStatus};
 
+#[cfg(windows)]
+use crate::flags::msvc_flags;
+use crate::flags::{cxx_stdlib, gnu_flags};
+#[cfg(target_env = "msvc")]
 use crate::msvc;
+use crate::util::{
+    cargo, cargo_env, contains, fatal, forget, line_end, named, push_error, push_shown, push_words,
+    stem, stem_with_ext, tool_env, trim, words, Error,
+};
 
-/// The platform the core is built for, from cargo's `CARGO_CFG_TARGET_*`:
-/// for a proc macro's build script they describe the host.
-pub struct Host {
-    pub triple: String,
-    pub arch: String,
-    pub os: String,
-    pub env: String,
-    pub abi: String,
-    pub vendor: String,
-    pub pointer_width: String,
-    pub features: String,
-}
-
-impl Host {
-    fn from_env() -> Host {
-        Host {
-            triple: cargo_env("TARGET"),
-            arch: cargo_env("CARGO_CFG_TARGET_ARCH"),
-            os: cargo_env("CARGO_CFG_TARGET_OS"),
-            env: optional_env("CARGO_CFG_TARGET_ENV"),
-            abi: optional_env("CARGO_CFG_TARGET_ABI"),
-            vendor: optional_env("CARGO_CFG_TARGET_VENDOR"),
-            pointer_width: optional_env("CARGO_CFG_TARGET_POINTER_WIDTH"),
-            features: optional_env("CARGO_CFG_TARGET_FEATURE"),
-        }
-    }
-
-    fn is_msvc(&self) -> bool {
-        self.env == "msvc"
-    }
-
-    fn is_apple(&self) -> bool {
-        self.vendor == "apple"
-    }
-}
-
-/// A cargo environment variable that is always set.
-fn cargo_env(name: &str) -> String {
-    match env::var(name) {
-        Ok(value) => value,
-        Err(_) => panic!("{name} is set by cargo"),
-    }
-}
-
-fn optional_env(name: &str) -> String {
-    env::var(name).unwrap_or_default()
-}
-
-/// `NAME` the way the `cc` crate looks it up for the host: `NAME_<triple>`,
-/// `NAME_<triple with underscores>`, `HOST_NAME`, then `NAME`.
-fn tool_env(name: &str, triple: &str) -> Option<String> {
-    tool_env_named(name, triple).map(|(value, _)| value)
-}
-
-/// As [`tool_env`], with the name of the variable that was set.
-fn tool_env_named(name: &str, triple: &str) -> Option<(String, String)> {
-    let mut underscored = String::new();
-    for c in triple.chars() {
-        underscored.push(if c == '-' { '_' } else { c });
-    }
-    let vars = [
-        format!("{name}_{triple}"),
-        format!("{name}_{underscored}"),
-        format!("HOST_{name}"),
-        name.to_string(),
-    ];
-    for var in &vars {
-        println!("cargo:rerun-if-env-changed={var}");
-        if let Ok(value) = env::var(var) {
-            return Some((value, var.clone()));
-        }
-    }
-    None
-}
-
-/// A command line from a variable: a path that exists is one word, even
-/// with spaces in it; anything else is split at whitespace.
-fn words(value: &str) -> Vec<String> {
-    let mut words = Vec::new();
-    if Path::new(value).exists() {
-        words.push(value.to_string());
-    } else {
-        for word in value.split_whitespace() {
-            words.push(word.to_string());
-        }
-    }
-    words
-}
-
-fn push_flags(args: &mut Vec<String>, flags: &[&str]) {
-    for flag in flags {
-        args.push(flag.to_string());
-    }
-}
-
-/// A program's name without directory or extension, in lower case.
-fn stem(word: &str) -> String {
-    match Path::new(word).file_stem() {
-        Some(stem) => stem.to_string_lossy().to_lowercase(),
-        None => String::new(),
-    }
-}
+/// A compile that was started; see [`Toolchain::start_compile`].
+pub type Running = ManuallyDrop<Child>;
 
 /// Programs that run the compiler named after them.
-const LAUNCHERS: &[&str] = &[
+const LAUNCHERS: [&str; 6] = [
     "ccache",
     "sccache",
     "distcc",
@@ -132,35 +49,28 @@ const LAUNCHERS: &[&str] = &[
     "cachepot",
 ];
 
-/// The kind of compiler, which decides the command-line style.
-#[derive(Clone, Copy, PartialEq, Eq)]
-pub enum Family {
-    Gcc,
-    Clang,
-    /// MSVC's `cl` or LLVM's `clang-cl`: MSVC's options, diagnostics on stdout.
-    Msvc,
-}
+/// The kind of compiler, which decides the command-line style. Plain
+/// numbers: a derived `PartialEq` would make rustc check this crate's impls
+/// against all of std's.
+pub type Family = u8;
+pub const GCC: Family = 0;
+pub const CLANG: Family = 1;
+/// MSVC's `cl` or LLVM's `clang-cl`: MSVC's options, diagnostics on stdout.
+pub const MSVC: Family = 2;
 
-/// A program, its leading arguments and extra environment.
-pub struct Tool {
-    program: String,
-    args: Vec<String>,
+/// A program, its leading arguments and (for Visual Studio's tools) extra
+/// environment.
+struct Tool {
+    words: Vec<String>,
+    #[cfg(target_env = "msvc")]
     env: Vec<(OsString, OsString)>,
 }
 
 impl Tool {
-    fn new(mut words: Vec<String>, env: Vec<(OsString, OsString)>) -> Tool {
-        let program = words.remove(0);
-        Tool {
-            program,
-            args: words,
-            env,
-        }
-    }
-
-    fn command(&self) -> Command {
-        let mut cmd = Command::new(&self.program);
-        cmd.args(&self.args);
+    fn command(&self) -> ManuallyDrop<Command> {
+        #[allow(unused_mut)]
+        let mut cmd = command(&self.words, 0);
+        #[cfg(target_env = "msvc")]
         for (key, value) in &self.env {
             cmd.env(key, value);
         }
@@ -168,440 +78,449 @@ impl Tool {
     }
 }
 
+/// A command running `words[from]` with the words after it. Never dropped:
+/// the few commands of a build script may leak, and a `Command`'s drop
+/// code alone is about a tenth of the script's machine code.
+fn command(words: &[String], from: usize) -> ManuallyDrop<Command> {
+    let mut cmd = ManuallyDrop::new(Command::new(words[from].as_str()));
+    for at in from + 1..words.len() {
+        cmd.arg(words[at].as_str());
+    }
+    cmd
+}
+
 /// How the core is compiled, archived and linked on this host.
 pub struct Toolchain {
     compiler: Tool,
     family: Family,
-    archiver: Tool,
-    /// `lib.exe`'s options (`/OUT:`) rather than `ar`'s.
-    lib_style: bool,
+    /// Visual Studio's environment, for `lib.exe`.
+    #[cfg(target_env = "msvc")]
+    vs_env: Vec<(OsString, OsString)>,
     /// The variables to name when no compiler or archiver can be run.
     hint: String,
     /// Which compiler this is and where it came from, for error messages.
     origin: String,
+    triple: String,
     pub object_ext: &'static str,
-    pub archive_name: &'static str,
     /// What `cargo:rustc-link-lib=` gets for the C++ standard library.
-    pub stdlib: Option<String>,
+    stdlib: Option<String>,
 }
 
 impl Toolchain {
-    pub fn from_env(root: &Path) -> Toolchain {
-        let host = Host::from_env();
-        let (vs_env, vs_note) = vs_environment(&host);
-
-        let cxx_var = tool_env_named("CXX", &host.triple);
-        let cxx = cxx_var.as_ref().map(|(value, _)| value.clone());
-        let mut words = words(cxx.as_deref().unwrap_or(""));
+    pub fn from_env(root: &str) -> Toolchain {
+        let triple = cargo_env("TARGET");
+        let mut var = String::new();
+        let cxx = tool_env("CXX", &triple, &mut var);
+        let mut words = match &cxx {
+            Some(value) => words(value),
+            None => Vec::new(),
+        };
         if words.is_empty() {
-            words.push(if host.is_msvc() { "cl.exe" } else { "c++" }.to_string());
+            words.push(String::from(if cfg!(target_env = "msvc") {
+                "cl.exe"
+            } else {
+                "c++"
+            }));
         }
         let mut at = 0;
-        while at + 1 < words.len() && LAUNCHERS.contains(&stem(&words[at]).as_str()) {
+        while at + 1 < words.len() && is_launcher(stem(&words[at])) {
             at += 1;
         }
         let name = stem(&words[at]);
-        let origin = match &cxx_var {
-            Some((value, var)) => format!("`{value}` (from {var})"),
-            None => format!("`{}` (the default; CXX is not set)", words[at]),
-        };
-        let clang_cl = name.starts_with("clang-cl");
-        let mut hint = format!(
-            "Set CXX (or CXX_{} or HOST_CXX) to a C++20 compiler and AR to its archiver",
-            host.triple
-        );
-        let family = if name == "cl" || clang_cl {
-            Family::Msvc
+        let mut origin = String::from("`");
+        if let Some(value) = &cxx {
+            origin.push_str(value);
+            origin.push_str("` (from ");
+            origin.push_str(&var);
+            origin.push_str(")");
         } else {
-            probe_family(&words[at..], &origin, &host.triple)
+            origin.push_str(&words[at]);
+            origin.push_str("` (the default; CXX is not set)");
+        }
+        // Only on Windows does an MSVC-style compiler make objects that the
+        // host's linker takes.
+        let clang_cl = cfg!(windows) && named(name, "clang-cl", true);
+        let family = if clang_cl || (cfg!(windows) && named(name, "cl", false)) {
+            MSVC
+        } else {
+            probe_family(&words, at, &origin, &triple)
         };
-        let mut env = Vec::new();
-        if host.is_msvc() {
-            hint = msvc::hint(&host.triple, &vs_note);
-            if family == Family::Msvc {
-                env.clone_from(&vs_env);
-            }
+        let mut hint = String::from("Set CXX (or CXX_");
+        hint.push_str(&triple);
+        hint.push_str(" or HOST_CXX) to a C++20 compiler");
+        if cfg!(not(any(
+            target_os = "linux",
+            target_os = "android",
+            target_os = "freebsd",
+            target_os = "netbsd",
+            target_os = "openbsd",
+            target_os = "dragonfly"
+        ))) {
+            hint.push_str(" and AR to its archiver");
+        }
+
+        #[cfg(target_env = "msvc")]
+        let (vs_env, env) = {
+            let (vs_env, vs_note) = vs_environment();
+            hint = msvc::hint(&triple, &vs_note);
+            let env = if family == MSVC {
+                vs_env.clone()
+            } else {
+                Vec::new()
+            };
             if cxx.is_none() {
                 // The default compiler is looked up now, for a clear error.
                 match msvc::find_program("cl.exe", &env) {
                     Some(path) => words[0] = path.display().to_string(),
-                    None => panic!("cl.exe is not on PATH. {hint}"),
+                    None => fatal(&format!("cl.exe is not on PATH. {hint}")),
                 }
             }
-        }
+            (vs_env, env)
+        };
 
-        if family == Family::Msvc {
-            msvc_flags(&host, root, &mut words, clang_cl);
-        } else {
-            gnu_flags(&host, root, &mut words, family);
+        #[cfg(windows)]
+        if family == MSVC {
+            msvc_flags(root, &mut words, clang_cl);
+        }
+        if family != MSVC {
+            gnu_flags(root, &mut words, family);
         }
         // The user's flags come last, so that they win.
-        if let Some(flags) = tool_env("CXXFLAGS", &host.triple) {
-            for flag in flags.split_whitespace() {
-                words.push(flag.to_string());
-            }
+        if let Some(flags) = tool_env("CXXFLAGS", &triple, &mut var) {
+            push_words(&mut words, &flags);
         }
-        let stdlib = cxx_stdlib(&host, family, &words);
-        let compiler = Tool::new(words, env);
-        let (archiver, lib_style) = archiver(&host, &compiler, vs_env);
+        let stdlib = cxx_stdlib(&triple, family, &words);
+        let compiler = Tool {
+            words,
+            #[cfg(target_env = "msvc")]
+            env,
+        };
         Toolchain {
             compiler,
             family,
-            archiver,
-            lib_style,
+            #[cfg(target_env = "msvc")]
+            vs_env,
             hint,
             origin,
-            object_ext: if family == Family::Msvc { "obj" } else { "o" },
-            archive_name: if host.is_msvc() {
-                "tessera_core.lib"
-            } else {
-                "libtessera_core.a"
-            },
+            triple,
+            object_ext: if family == MSVC { "obj" } else { "o" },
             stdlib,
         }
     }
 
-    /// Starts the compiler on one file, its output going to a log file
-    /// beside the object.
-    pub fn start_compile(&self, source: &Path, object: &Path) -> Result<Child, String> {
+    /// Starts the compiler on one file, its output going to the file `log`.
+    /// The child and the log's descriptors are never dropped: their drop
+    /// code (closing a descriptor, checked in debug builds, with the error
+    /// report that check prints) would be generated here.
+    pub fn start_compile(&self, source: &str, object: &str, log: &str) -> Result<Running, String> {
         let mut cmd = self.compiler.command();
-        if self.family == Family::Msvc {
-            let mut out = OsString::from("/Fo");
-            out.push(object);
-            cmd.arg(out).arg("/c").arg(source);
+        if self.family == MSVC {
+            let mut out = String::from("/Fo");
+            out.push_str(object);
+            cmd.arg(out.as_str()).arg("/c").arg(source);
         } else {
             cmd.arg("-o").arg(object).arg("-c").arg(source);
         }
-        let log = match File::create(source.with_extension("log")) {
-            Ok(log) => log,
-            Err(e) => return Err(format!("{}: {e}\n", source.display())),
-        };
-        if let Ok(copy) = log.try_clone() {
-            cmd.stdout(copy);
+        let mut failure = String::new();
+        match File::create(log) {
+            Ok(log) => {
+                let log = ManuallyDrop::new(log);
+                match log.try_clone() {
+                    Ok(copy) => {
+                        let copy = ManuallyDrop::new(copy);
+                        cmd.stdout(ManuallyDrop::into_inner(copy));
+                    }
+                    Err(e) => forget(e),
+                }
+                cmd.stderr(ManuallyDrop::into_inner(log));
+                match cmd.spawn() {
+                    Ok(child) => return Ok(ManuallyDrop::new(child)),
+                    Err(e) => failure = self.cannot_run(Error::new(e), &cmd),
+                }
+            }
+            Err(e) => {
+                let e = Error::new(e);
+                failure.push_str(log);
+                failure.push_str(": ");
+                push_error(&mut failure, e);
+            }
         }
-        cmd.stderr(log);
-        match cmd.spawn() {
-            Ok(child) => Ok(child),
-            Err(e) => Err(self.cannot_run(&cmd, &e) + "\n"),
-        }
+        failure.push_str("\n");
+        Err(failure)
     }
 
     /// After a compile ended: its diagnostics (on stdout for `cl`) become
     /// cargo warnings if it succeeded; else returns the failure's report.
-    pub fn finish_compile(&self, source: &Path, status: Option<ExitStatus>) -> String {
-        let output = fs::read(source.with_extension("log")).unwrap_or_default();
-        let mut diagnostics = String::new();
-        // cl prints the name of the file it compiles, then its diagnostics.
-        let name = source.file_name().unwrap_or_default().to_string_lossy();
-        for line in String::from_utf8_lossy(&output).lines() {
-            if self.family != Family::Msvc || line.trim() != name {
-                diagnostics.push_str(line);
-                diagnostics.push('\n');
-            }
-        }
-        match status {
-            Some(status) if status.success() => {
-                for line in diagnostics.lines() {
-                    println!("cargo:warning={line}");
-                }
-                String::new()
-            }
-            Some(status) => format!("{} ({status})\n{diagnostics}\n", source.display()),
-            None => format!(
-                "{} (its end was not seen)\n{diagnostics}\n",
-                source.display()
-            ),
-        }
-    }
-
-    /// Runs the compiler on one file and waits for it.
-    fn compile(&self, source: &Path, object: &Path) -> String {
-        match self.start_compile(source, object) {
-            Ok(mut child) => self.finish_compile(source, child.wait().ok()),
-            Err(failure) => failure,
-        }
-    }
-
-    /// Writes the objects into a fresh static library: `ar crs`, or `lib /OUT:`.
-    pub fn archive(&self, archive: &Path, objects: &[PathBuf]) {
-        // `ar` adds to an existing archive; start from nothing.
-        let _ = std::fs::remove_file(archive);
-        let mut cmd = self.archiver.command();
-        if self.lib_style {
-            let mut out = OsString::from("/OUT:");
-            out.push(archive);
-            cmd.arg("/NOLOGO").arg(out);
-        } else {
-            cmd.arg("crs").arg(archive);
-        }
-        cmd.args(objects);
-        let output = match cmd.output() {
+    pub fn finish_compile(&self, source: &str, log: &str, status: Option<ExitStatus>) -> String {
+        let output = match fs::read(log) {
             Ok(output) => output,
-            Err(e) => panic!("{}", self.cannot_run(&cmd, &e)),
+            Err(e) => {
+                forget(e);
+                Vec::new()
+            }
         };
-        if !output.status.success() {
-            panic!(
-                "archiving the C++ core failed ({}):\n{}{}",
-                output.status,
-                String::from_utf8_lossy(&output.stdout),
-                String::from_utf8_lossy(&output.stderr)
-            );
+        let output = String::from_utf8_lossy(&output);
+        // cl prints the name of the file it compiles, then its diagnostics.
+        let name = &source[source.len() - stem_with_ext(source)..source.len()];
+        let ok = matches!(status, Some(status) if status.success());
+        let mut diagnostics = String::new();
+        let mut start = 0;
+        while start < output.len() {
+            let next = line_end(&output, start);
+            let mut end = next;
+            if end > start && output.as_bytes()[end - 1] == b'\r' {
+                end -= 1;
+            }
+            let line = &output[start..end];
+            start = next + 1;
+            if self.family == MSVC && trim(line) == name {
+                continue;
+            }
+            if ok {
+                cargo("warning", line);
+            } else {
+                diagnostics.push_str(line);
+                diagnostics.push_str("\n");
+            }
         }
+        if ok {
+            return String::new();
+        }
+        let mut report = String::from(source);
+        match status {
+            Some(status) => {
+                report.push_str(" (");
+                push_shown(&mut report, &status);
+                report.push_str(")\n");
+            }
+            None => report.push_str(" (its end was not seen)\n"),
+        }
+        report.push_str(&diagnostics);
+        report.push_str("\n");
+        report
     }
 
     /// Whether the compiler, with the flags the core gets, compiles C++20:
     /// asked after the core failed to compile, to tell a compiler that is too
-    /// old from a real error. `Err` holds what the compiler said.
-    pub fn check_cxx20(&self, dir: &Path) -> Result<(), String> {
-        let probe = dir.join("cxx20_probe.cpp");
+    /// old from a real error.
+    pub fn compiles_cxx20(&self, dir: &str) -> bool {
+        let mut probe = String::from(dir);
+        probe.push_str("/cxx20_probe.");
+        let stem = probe.len();
+        probe.push_str("cpp");
         let text = "#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L\n\
                     #error \"C++20 is not enabled\"\n#endif\n#include <concepts>\n\
                     template <class T> concept Copyable = std::copyable<T>;\n\
                     static_assert(Copyable<int>);\n";
-        if let Err(e) = fs::write(&probe, text) {
-            return Err(e.to_string());
+        match fs::write(probe.as_str(), text.as_bytes()) {
+            Ok(()) => {}
+            Err(e) => {
+                forget(e);
+                return false;
+            }
         }
-        let failure = self.compile(&probe, &probe.with_extension(self.object_ext));
-        if failure.is_empty() {
-            Ok(())
-        } else {
-            Err(failure)
+        let mut object = String::from(&probe[0..stem]);
+        object.push_str(self.object_ext);
+        let mut log = String::from(&probe[0..stem]);
+        log.push_str("log");
+        match self.start_compile(&probe, &object, &log) {
+            Ok(mut child) => match child.wait() {
+                Ok(status) => status.success(),
+                Err(e) => {
+                    forget(e);
+                    false
+                }
+            },
+            Err(_) => false,
         }
     }
 
     /// The one paragraph for a compiler that cannot build the core.
     pub fn no_cxx20(&self, why: &str) -> String {
-        no_cxx20(&self.origin, why, &Host::from_env().triple)
+        no_cxx20(&self.origin, why, &self.triple)
     }
 
-    fn cannot_run(&self, cmd: &Command, error: &io::Error) -> String {
-        format!(
-            "cannot run {:?}: {}. {}",
-            cmd.get_program(),
-            error,
-            self.hint
-        )
+    fn cannot_run(&self, error: Error, cmd: &Command) -> String {
+        let mut text = String::from("cannot run ");
+        text.push_str(&cmd.get_program().to_string_lossy());
+        text.push_str(": ");
+        push_error(&mut text, error);
+        text.push_str(". ");
+        text.push_str(&self.hint);
+        text
     }
+
+    /// Tells cargo to link the objects (`unity_N.o` in `dir`) into the proc
+    /// macro. A GNU-style linker takes them as they are (rustc passes
+    /// `-l:unity_N.o`), so no archive is made.
+    #[cfg(any(
+        target_os = "linux",
+        target_os = "android",
+        target_os = "freebsd",
+        target_os = "netbsd",
+        target_os = "openbsd",
+        target_os = "dragonfly"
+    ))]
+    pub fn link(&self, dir: &str, objects: &[String]) {
+        let mut search = String::from("native=");
+        search.push_str(dir);
+        cargo("rustc-link-search", &search);
+        for object in objects {
+            let mut lib = String::from("static:+verbatim=");
+            lib.push_str(&object[dir.len() + 1..object.len()]);
+            cargo("rustc-link-lib", &lib);
+        }
+        self.link_stdlib();
+    }
+
+    /// Archives the objects into a static library in `dir`, `ar crs` or
+    /// `lib /OUT:`, and tells cargo to link it: rustc adds no `-l:` for
+    /// macOS's ld64, and `link.exe` is given libraries.
+    #[cfg(not(any(
+        target_os = "linux",
+        target_os = "android",
+        target_os = "freebsd",
+        target_os = "netbsd",
+        target_os = "openbsd",
+        target_os = "dragonfly"
+    )))]
+    pub fn link(&self, dir: &str, objects: &[String]) {
+        let mut archive = String::from(dir);
+        archive.push_str(if cfg!(target_env = "msvc") {
+            "/tessera_core.lib"
+        } else {
+            "/libtessera_core.a"
+        });
+        // `ar` adds to an existing archive; start from nothing.
+        match fs::remove_file(archive.as_str()) {
+            Ok(()) => {}
+            Err(e) => forget(e),
+        }
+        let (archiver, lib_style) = archiver(self);
+        let mut cmd = archiver.command();
+        if lib_style {
+            let mut out = String::from("/OUT:");
+            out.push_str(&archive);
+            cmd.arg("/NOLOGO").arg(out.as_str());
+        } else {
+            cmd.arg("crs").arg(archive.as_str());
+        }
+        for object in objects {
+            cmd.arg(object.as_str());
+        }
+        let output = match cmd.output() {
+            Ok(output) => output,
+            Err(e) => fatal(&self.cannot_run(Error::new(e), &cmd)),
+        };
+        if !output.status.success() {
+            let mut message = String::from("archiving the C++ core failed (");
+            push_shown(&mut message, &output.status);
+            message.push_str("):\n");
+            message.push_str(&String::from_utf8_lossy(&output.stdout));
+            message.push_str(&String::from_utf8_lossy(&output.stderr));
+            fatal(&message);
+        }
+        let mut search = String::from("native=");
+        search.push_str(dir);
+        cargo("rustc-link-search", &search);
+        cargo("rustc-link-lib", "static=tessera_core");
+        self.link_stdlib();
+    }
+
+    fn link_stdlib(&self) {
+        if let Some(stdlib) = &self.stdlib {
+            cargo("rustc-link-lib", stdlib);
+        }
+    }
+}
+
+fn is_launcher(name: &str) -> bool {
+    for launcher in &LAUNCHERS {
+        if named(name, launcher, false) {
+            return true;
+        }
+    }
+    false
 }
 
 /// On a windows-msvc host outside a developer prompt (which sets INCLUDE),
 /// the environment of Visual Studio's tools, or why there is none.
-#[cfg(windows)]
-fn vs_environment(host: &Host) -> (Vec<(OsString, OsString)>, String) {
-    if !host.is_msvc() || env::var_os("INCLUDE").is_some() {
+#[cfg(target_env = "msvc")]
+fn vs_environment() -> (Vec<(OsString, OsString)>, String) {
+    if env::var_os("INCLUDE").is_some() {
         return (Vec::new(), String::new());
     }
-    match msvc::developer_env(&host.arch) {
+    match msvc::developer_env(&cargo_env("CARGO_CFG_TARGET_ARCH")) {
         Ok(vars) => (vars, String::new()),
         Err(why) => (Vec::new(), why),
     }
 }
 
-#[cfg(not(windows))]
-fn vs_environment(_: &Host) -> (Vec<(OsString, OsString)>, String) {
-    (Vec::new(), String::new())
-}
-
-/// Ends the build script with one paragraph on stderr, without the
-/// backtrace note a panic adds.
-pub fn fatal(paragraph: &str) -> ! {
-    eprintln!("error: {paragraph}");
-    std::process::exit(1)
-}
-
 fn no_cxx20(origin: &str, why: &str, triple: &str) -> String {
-    format!(
-        "tessera-derive needs a C++20 compiler to build its macro core, and the compiler it tried, \
-         {origin}, {why}. Known to work: g++ 11 or 12, and clang 14 or newer (with libstdc++ or \
-         libc++). Set CXX to one of them, for example `CXX=clang++ cargo build`; CXX_{triple} and \
-         HOST_CXX, when set, are used before CXX."
-    )
+    let mut text = String::from(
+        "tessera-derive needs a C++20 compiler to build its macro core, and the compiler it \
+         tried, ",
+    );
+    text.push_str(origin);
+    text.push_str(", ");
+    text.push_str(why);
+    text.push_str(
+        ". Known to work: g++ 11 or 12, and clang 14 or newer (with libstdc++ or libc++). Set \
+         CXX to one of them, for example `CXX=clang++ cargo build`; CXX_",
+    );
+    text.push_str(triple);
+    text.push_str(" and HOST_CXX, when set, are used before CXX.");
+    text
 }
 
 /// Tells clang from GCC by what `--version` prints (Apple's `g++` and
 /// FreeBSD's `c++` are clang); a wrapper around `cl` shows Microsoft's banner.
-fn probe_family(compiler: &[String], origin: &str, triple: &str) -> Family {
-    let mut cmd = Command::new(&compiler[0]);
-    cmd.args(&compiler[1..]).arg("--version");
-    let output = match cmd.output() {
+fn probe_family(words: &[String], at: usize, origin: &str, triple: &str) -> Family {
+    let mut cmd = command(words, at);
+    cmd.arg("--version");
+    let mut output = match cmd.output() {
         Ok(output) => output,
-        Err(e) => fatal(&no_cxx20(origin, &format!("cannot be run ({e})"), triple)),
+        Err(e) => {
+            let e = Error::new(e);
+            let mut why = String::from("cannot be run (");
+            push_error(&mut why, e);
+            why.push_str(")");
+            fatal(&no_cxx20(origin, &why, triple))
+        }
     };
-    let mut text = output.stdout;
-    text.extend_from_slice(&output.stderr);
-    let has = |word: &[u8]| text.windows(word.len()).any(|w| w == word);
-    if has(b"clang") {
-        Family::Clang
-    } else if has(b"Microsoft") {
-        Family::Msvc
+    output.stdout.extend_from_slice(&output.stderr);
+    if contains(&output.stdout, b"clang") {
+        CLANG
+    } else if cfg!(windows) && contains(&output.stdout, b"Microsoft") {
+        MSVC
     } else {
-        Family::Gcc
+        GCC
     }
-}
-
-/// Flags for GCC and clang.
-fn gnu_flags(host: &Host, root: &Path, args: &mut Vec<String>, family: Family) {
-    let opt = match cargo_env("OPT_LEVEL").as_str() {
-        "0" | "1" => "-Og",
-        _ => "-O2",
-    };
-    let flags = [
-        "-std=c++20",
-        "-fno-exceptions",
-        "-fno-rtti",
-        "-ffunction-sections",
-        "-fdata-sections",
-        "-Wall",
-        "-Wextra",
-        opt,
-        // GCC's assembler then reads the assembly as the compiler writes it,
-        // instead of from a temporary file afterwards (about 50 ms per unit
-        // off the critical path); clang ignores it.
-        "-pipe",
-    ];
-    push_flags(args, &flags);
-    if host.os != "windows" {
-        push_flags(args, &["-fPIC"]);
-    }
-    // The unity files include .cpp files, and GCC warns about their
-    // internal types as if they were in headers.
-    if family == Family::Gcc {
-        push_flags(args, &["-Wno-subobject-linkage"]);
-    }
-    if host.is_apple() {
-        // The host's architecture even where the compiler's default is the
-        // other one (an x86_64 toolchain under Rosetta on an arm64 Mac).
-        if family == Family::Clang {
-            if let Some(arch) = apple_arch(host) {
-                push_flags(args, &["-arch", arch]);
-            }
-        }
-        if host.os == "macos" {
-            args.push(format!("-mmacosx-version-min={}", macos_version_min(host)));
-        }
-    } else if let Some(flag) = width_flag(host) {
-        push_flags(args, &[flag]);
-    }
-    args.push(format!("-I{}", root.display()));
-}
-
-/// Flags for `cl` and `clang-cl`. The C runtime is the DLL one (`/MD`), as
-/// Rust's std links it, unless the host's Rust links it statically
-/// (`+crt-static`, `/MT`); never the debug one (`/MDd`), which Rust does not link.
-fn msvc_flags(host: &Host, root: &Path, args: &mut Vec<String>, clang_cl: bool) {
-    let static_crt = host.features.split(',').any(|f| f == "crt-static");
-    let flags = [
-        "/nologo",
-        "/std:c++20",
-        "/EHsc",
-        "/utf-8",
-        "/W4",
-        "/O2",
-        if static_crt { "/MT" } else { "/MD" },
-    ];
-    push_flags(args, &flags);
-    // cl is built for one architecture, clang-cl targets the host's.
-    if clang_cl && (host.arch == "x86_64" || host.arch == "x86") {
-        if let Some(flag) = width_flag(host) {
-            push_flags(args, &[flag]);
-        }
-    }
-    args.push(format!("/I{}", root.display()));
-}
-
-/// `-m64`, `-m32` (or `-mx32`) as the host's triple says, where GCC and
-/// clang know the option: a multilib compiler may default to the other width.
-fn width_flag(host: &Host) -> Option<&'static str> {
-    if host.os == "aix" {
-        return None;
-    }
-    match (host.arch.as_str(), host.pointer_width.as_str()) {
-        ("x86_64", "32") => Some("-mx32"),
-        ("x86_64" | "powerpc64" | "sparc64" | "s390x", _) => Some("-m64"),
-        ("x86" | "powerpc" | "sparc", _) => Some("-m32"),
-        _ => None,
-    }
-}
-
-/// The name of the host's architecture for `-arch`.
-fn apple_arch(host: &Host) -> Option<&'static str> {
-    match host.arch.as_str() {
-        "aarch64" if host.triple.starts_with("arm64e") => Some("arm64e"),
-        "aarch64" => Some("arm64"),
-        "x86_64" if host.triple.starts_with("x86_64h") => Some("x86_64h"),
-        "x86_64" => Some("x86_64"),
-        "x86" => Some("i386"),
-        _ => None,
-    }
-}
-
-/// The macOS version the objects are built for: `MACOSX_DEPLOYMENT_TARGET`,
-/// else rustc's default for the architecture (11.0 on arm64, 10.12 on
-/// x86_64), as rustc links the proc macro with it. At least 10.13, the first
-/// macOS whose libc++ has `std::bad_optional_access`, which
-/// `std::optional::value` throws; the proc macro only ever runs on the
-/// machine that builds it, so this never narrows what a program runs on.
-fn macos_version_min(host: &Host) -> String {
-    println!("cargo:rerun-if-env-changed=MACOSX_DEPLOYMENT_TARGET");
-    let version = match env::var("MACOSX_DEPLOYMENT_TARGET") {
-        Ok(version) => version,
-        Err(_) if host.arch == "aarch64" => "11.0".to_string(),
-        Err(_) => "10.12".to_string(),
-    };
-    let (major, minor) = version.split_once('.').unwrap_or((&version, "0"));
-    let minor = minor.split('.').next().unwrap_or("0");
-    match (major.parse::<usize>(), minor.parse::<usize>()) {
-        (Ok(major), Ok(minor)) if (major, minor) < (10, 13) => "10.13".to_string(),
-        _ => version,
-    }
-}
-
-/// The C++ standard library to link: `CXXSTDLIB` (empty for none), else the
-/// one `-stdlib=` in the compiler's arguments names, else GCC's own or
-/// the platform's usual one for clang. None for MSVC, whose objects name
-/// their runtime libraries.
-fn cxx_stdlib(host: &Host, family: Family, args: &[String]) -> Option<String> {
-    if let Some(lib) = tool_env("CXXSTDLIB", &host.triple) {
-        return if lib.is_empty() { None } else { Some(lib) };
-    }
-    if host.is_msvc() {
-        return None;
-    }
-    let mut chosen = None;
-    for arg in args {
-        if let Some(lib) = arg.strip_prefix("-stdlib=") {
-            chosen = Some(lib);
-        }
-    }
-    let lib = match chosen {
-        Some("libc++") => "c++",
-        Some("libstdc++") => "stdc++",
-        // GCC brings its libstdc++ everywhere, Homebrew's on macOS too.
-        _ if family == Family::Gcc => "stdc++",
-        _ => match host.os.as_str() {
-            "macos" | "ios" | "tvos" | "watchos" | "visionos" | "freebsd" | "openbsd" => "c++",
-            "android" => "c++_shared",
-            // llvm-mingw (windows-gnullvm) ships libc++.
-            "windows" if host.abi == "llvm" => "c++",
-            // MinGW's libstdc++ is linked as a DLL (libstdc++-6.dll, found on
-            // PATH beside g++ when rustc loads the proc macro), as the `cc`
-            // crate links it; CXXSTDLIB=static=stdc++ links it statically.
-            _ => "stdc++",
-        },
-    };
-    Some(lib.to_string())
 }
 
 /// `AR`, else `ar`; on windows-msvc the `lib.exe` (or `llvm-lib`) beside
 /// the compiler, else the one on Visual Studio's PATH. Returns whether it
-/// takes `lib.exe`'s options.
-fn archiver(host: &Host, compiler: &Tool, vs_env: Vec<(OsString, OsString)>) -> (Tool, bool) {
-    let mut words = words(&tool_env("AR", &host.triple).unwrap_or_default());
-    if words.is_empty() && host.is_msvc() {
-        let dir = Path::new(&compiler.program)
+/// takes `lib.exe`'s options. Only read where an archive is made.
+#[cfg(not(any(
+    target_os = "linux",
+    target_os = "android",
+    target_os = "freebsd",
+    target_os = "netbsd",
+    target_os = "openbsd",
+    target_os = "dragonfly"
+)))]
+fn archiver(tools: &Toolchain) -> (Tool, bool) {
+    let mut var = String::new();
+    let mut words = match tool_env("AR", &tools.triple, &mut var) {
+        Some(value) => words(&value),
+        None => Vec::new(),
+    };
+    #[cfg(target_env = "msvc")]
+    if words.is_empty() {
+        let dir = Path::new(&tools.compiler.words[0])
             .parent()
             .unwrap_or(Path::new(""));
-        let mut found = msvc::find_program("lib.exe", &vs_env);
+        let mut found = msvc::find_program("lib.exe", &tools.vs_env);
         for name in ["llvm-lib.exe", "lib.exe"] {
             if dir.join(name).is_file() {
                 found = Some(dir.join(name));
@@ -609,16 +528,24 @@ fn archiver(host: &Host, compiler: &Tool, vs_env: Vec<(OsString, OsString)>) -> 
         }
         words.push(match found {
             Some(path) => path.display().to_string(),
-            None => "lib.exe".to_string(),
+            None => String::from("lib.exe"),
         });
-    } else if words.is_empty() {
-        words.push("ar".to_string());
     }
-    let lib_style = matches!(stem(&words[0]).as_str(), "lib" | "llvm-lib");
-    let env = if host.is_msvc() && lib_style {
-        vs_env
-    } else {
-        Vec::new()
-    };
-    (Tool::new(words, env), lib_style)
+    if words.is_empty() {
+        words.push(String::from("ar"));
+    }
+    let stem = stem(&words[0]);
+    let lib_style = named(stem, "lib", false) || named(stem, "llvm-lib", false);
+    (
+        Tool {
+            words,
+            #[cfg(target_env = "msvc")]
+            env: if lib_style {
+                tools.vs_env.clone()
+            } else {
+                Vec::new()
+            },
+        },
+        lib_style,
+    )
 }
