@@ -46,8 +46,7 @@ class Template {
   // needs no guard) and lexed on its first expansion. An unlexable template,
   // or one that writes a `#(...)` repetition, is an internal error when it is
   // expanded. A `#` before anything but an identifier stays literal.
-  template <std::size_t N>
-  constexpr Template(const char (&source)[N]) : source_(source) {}  // NOLINT: string literals
+  consteval Template(const char* source) : source_(source) {}  // NOLINT: string literals
   // Lexes a copy of `source` at once, for sources that do not outlive the template.
   explicit Template(Str source);
 
