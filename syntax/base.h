@@ -22,8 +22,10 @@ struct Str {
   std::uint32_t len = 0;
 
   constexpr Str() = default;
-  template <std::size_t N>
-  constexpr Str(const char (&literal)[N]) : ptr(literal), len(N - 1) {}  // NOLINT: string literals
+  // A string literal, measured by the compiler: one constructor for every
+  // length, as a template per length costs more to compile than all its uses.
+  consteval Str(const char* literal)
+      : ptr(literal), len(static_cast<std::uint32_t>(__builtin_strlen(literal))) {}  // NOLINT
   constexpr Str(const char* p, std::size_t n) : ptr(p), len(static_cast<std::uint32_t>(n)) {}
   static Str of(const char* c_string) { return Str(c_string, std::strlen(c_string)); }
 
@@ -117,17 +119,22 @@ class PermanentScope {
   Arena* saved_;
 };
 
+// make_raw and make are forced inline: at -Og nothing this size is inlined
+// on its own, and a copy of each for every element type costs more to compile
+// than the arena call each of their call sites keeps.
+#define TESSERA_INLINE [[gnu::always_inline]] inline
+
 // Room for `n` values of T in the current arena, uninitialised: for arrays
 // that are filled by copying before they are read.
 template <class T>
-T* make_raw(std::size_t n) {
+TESSERA_INLINE T* make_raw(std::size_t n) {
   static_assert(__is_trivially_copyable(T) && __has_trivial_destructor(T), "arena values have no destructor");
   return static_cast<T*>(arena().alloc(sizeof(T) * n, alignof(T) < 16 ? alignof(T) : 16));
 }
 
 // `n` default-constructed values of T in the current arena.
 template <class T>
-T* make(std::size_t n = 1) {
+TESSERA_INLINE T* make(std::size_t n = 1) {
   T* p = make_raw<T>(n);
   for (std::size_t i = 0; i < n; ++i) new (p + i) T();
   return p;

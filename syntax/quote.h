@@ -42,9 +42,12 @@ struct Arg {
 
 class Template {
  public:
-  // Lexes the source; an unlexable template, or one that writes a `#(...)`
-  // repetition, is an internal error when it is first expanded. A `#` before
-  // anything but an identifier stays literal.
+  // A template from a string literal is constant-initialised (a static one
+  // needs no guard) and lexed on its first expansion. An unlexable template,
+  // or one that writes a `#(...)` repetition, is an internal error when it is
+  // expanded. A `#` before anything but an identifier stays literal.
+  consteval Template(const char* source) : source_(source) {}  // NOLINT: string literals
+  // Lexes a copy of `source` at once, for sources that do not outlive the template.
   explicit Template(Str source);
 
   Tokens expand(std::initializer_list<Arg> args) const;
@@ -53,7 +56,15 @@ class Template {
   struct Compiled;
 
  private:
-  const Compiled* compiled_;
+  // The compiled form; the first expansion compiles it.
+  const Compiled& compiled() const {
+    if (const Compiled* done = __atomic_load_n(&compiled_, __ATOMIC_ACQUIRE)) return *done;
+    return compile_first();
+  }
+  const Compiled& compile_first() const;
+
+  Str source_;
+  mutable const Compiled* compiled_ = nullptr;  // set once, by the first expansion or the constructor
 };
 
 // --- token builders (call-site span unless one is given) ---

@@ -29,7 +29,6 @@ struct OwnULETy {
   // `context` ("reference", "Cow", "Box") only appears in messages.
   static bool make(const Type& type, Str context, OwnULETy& out, Str& why);
   Tokens varule_ty() const;  // `[E]` or `str`
-  Str describe() const;      // for tests: `Slice(E)` / `Str`
 };
 
 struct UnsizedFieldKind {
@@ -49,7 +48,6 @@ struct UnsizedFieldKind {
   // `[T]`, `T: AsULE` of `Tessera<'a, T>`, `T: VarULE` of `VarTessera<'a, T>`);
   // empty for `str` and custom types.
   Tokens element_check(Tokens generics) const;
-  Str describe() const;  // for tests
 };
 
 struct UnsizedField {
@@ -74,7 +72,6 @@ struct UnsizedField {
   Tokens field_ref() const;
   // `<Enc as tessera::ule::EncodeAsVarULE<VarTy>>::method(value, args)`.
   Tokens encode_func(Tokens method, Tokens args) const;
-  Str describe() const;  // for tests
 };
 
 // All unsized fields of a struct, in declaration order; never empty. One field

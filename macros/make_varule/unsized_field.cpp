@@ -123,26 +123,6 @@ bool path_kind(const Type& type, const Ident& custom, UnsizedFieldKind& out, Str
   return message(why, PATH_TYPE_IDENTITY_ERROR);
 }
 
-Str kind_name(UnsizedFieldKind::Kind kind) {
-  switch (kind) {
-    case UnsizedFieldKind::Kind::Cow:
-      return "Cow";
-    case UnsizedFieldKind::Kind::Tessera:
-      return "Tessera";
-    case UnsizedFieldKind::Kind::VarTessera:
-      return "VarTessera";
-    case UnsizedFieldKind::Kind::Custom:
-      return "Custom";
-    case UnsizedFieldKind::Kind::Growable:
-      return "Growable";
-    case UnsizedFieldKind::Kind::Boxed:
-      return "Boxed";
-    case UnsizedFieldKind::Kind::Ref:
-      return "Ref";
-  }
-  unreachable_abort("unknown unsized field kind");
-}
-
 }  // namespace
 
 bool OwnULETy::make(const Type& type, Str context, OwnULETy& out, Str& why) {
@@ -260,35 +240,6 @@ Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {
                      {"method", method},
                      {"encodeable_value", encodeable.value},
                      {"args", args}});
-}
-
-Str OwnULETy::describe() const {
-  if (kind == Kind::Str) return "Str";
-  return cat({"Slice(", to_string(elem->tokens), ")"});
-}
-
-Str UnsizedFieldKind::describe() const {
-  StrBuf out;
-  out.add(kind_name(kind)).add("(");
-  switch (kind) {
-    case Kind::Tessera:
-    case Kind::VarTessera:
-      out.add(to_string(ty->tokens));
-      break;
-    case Kind::Custom:
-      out.add(to_string(ty->tokens)).add(", ").add(custom.text);
-      break;
-    default:
-      out.add(own.describe());
-  }
-  return out.add(")").str();
-}
-
-Str UnsizedField::describe() const {
-  StrBuf out;
-  out.add("UnsizedField { kind: ").add(kind.describe());
-  out.add(", field: FieldInfo { accessor: ").add(to_string(field.accessor)).add(", index: ").add_uint(field.index);
-  return out.add(" } }").str();
 }
 
 }  // namespace tessera::make_varule

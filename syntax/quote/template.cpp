@@ -349,19 +349,33 @@ std::uint32_t resolve_and_count(const Template::Compiled& compiled, std::initial
   return needed;
 }
 
+// The compiled form outlives every expansion: none of it may point into the
+// arena of the expansion that happens to build it.
+const Template::Compiled* compile_permanent(Str source) {
+  PermanentScope permanent;
+  Template::Compiled* compiled = make<Template::Compiled>();
+  compile_guarded(source, *compiled);
+  return compiled;
+}
+
 }  // namespace
 
 Template::Template(Str source) {
-  // The compiled form outlives every expansion: none of it may point into
-  // the arena of the expansion that happens to build it, nor into `source`.
   PermanentScope permanent;
-  Compiled* compiled = make<Compiled>();
-  compile_guarded(copy_str(source), *compiled);
-  compiled_ = compiled;
+  compiled_ = compile_permanent(copy_str(source));
+}
+
+// Threads that race to expand a template first each compile it (to the same
+// program); one of them publishes its own, the others' stay unused.
+const Template::Compiled& Template::compile_first() const {
+  const Compiled* mine = compile_permanent(source_);
+  const Compiled* expected = nullptr;
+  if (__atomic_compare_exchange_n(&compiled_, &expected, mine, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return *mine;
+  return *expected;
 }
 
 Tokens Template::expand(std::initializer_list<Arg> args) const {
-  const Compiled& compiled = *compiled_;
+  const Compiled& compiled = this->compiled();
   if (compiled.failed) internal_abort(compiled.error);
   // Without placeholders the expansion is the template's own tokens, which
   // live as long as the process.
@@ -377,7 +391,7 @@ Tokens Template::expand(std::initializer_list<Arg> args) const {
 }
 
 void Template::expand_into(TokenBuf& out, std::initializer_list<Arg> args) const {
-  const Compiled& compiled = *compiled_;
+  const Compiled& compiled = this->compiled();
   if (compiled.failed) internal_abort(compiled.error);
   Values values;  // only the first names.len are used
   Cursor cursor{out.extend(resolve_and_count(compiled, args, values))};

@@ -19,6 +19,32 @@ using Kind = UnsizedFieldKind::Kind;
 
 class Unsized : public testing::ArenaTest {};
 
+// A classification in words: `Cow(Slice(u8))`, `Custom(Foo, FooULE)`, ...
+std::string describe(const OwnULETy& own) {
+  if (own.kind == OwnULETy::Kind::Str) return "Str";
+  return "Slice(" + str(to_string(own.elem->tokens)) + ")";
+}
+
+std::string describe(const UnsizedFieldKind& kind) {
+  static const char* const kNames[] = {"Cow", "Tessera", "VarTessera", "Custom", "Growable", "Boxed", "Ref"};
+  const std::string name = kNames[static_cast<int>(kind.kind)];
+  switch (kind.kind) {
+    case Kind::Tessera:
+    case Kind::VarTessera:
+      return name + "(" + str(to_string(kind.ty->tokens)) + ")";
+    case Kind::Custom:
+      return name + "(" + str(to_string(kind.ty->tokens)) + ", " + str(kind.custom.text) + ")";
+    default:
+      return name + "(" + describe(kind.own) + ")";
+  }
+}
+
+std::string describe(const UnsizedField& f) {
+  return "UnsizedField { kind: " + describe(f.kind) +
+         ", field: FieldInfo { accessor: " + str(to_string(f.field.accessor)) +
+         ", index: " + std::to_string(f.field.index) + " } }";
+}
+
 Ident ident(const char* text) {
   Ident out;
   if (text != nullptr) out.text = Str::of(text);
@@ -88,8 +114,8 @@ TEST_F(Unsized, EachKindGivesItsTypesValueAndBorrowability) {
     EXPECT_TOKENS(encodeable.ty, c.encodeable_ty);
     EXPECT_TOKENS(encodeable.value, c.value);
     EXPECT_EQ(f.kind.has_zf(), c.has_zf);
-    EXPECT_EQ(str(f.kind.describe()), c.described);
-    EXPECT_EQ(str(f.describe()),
+    EXPECT_EQ(describe(f.kind), c.described);
+    EXPECT_EQ(describe(f),
               "UnsizedField { kind: " + std::string(c.described) + ", field: FieldInfo { accessor: x, index: 0 } }");
   }
 }
@@ -153,7 +179,7 @@ TEST_F(Unsized, EncodeFuncCallsTheEncoderOfItsKind) {
                 "::encode_var_ule_write(&*self.2, out)");
   EXPECT_TOKENS(inner.encode_func(one(len), {}),
                 "<Bar<'a> as tessera::ule::EncodeAsVarULE<BarULE>>::encode_var_ule_len(&self.inner, )");
-  EXPECT_EQ(str(third.describe()), "UnsizedField { kind: Tessera(u16), field: FieldInfo { accessor: 2, index: 2 } }");
+  EXPECT_EQ(describe(third), "UnsizedField { kind: Tessera(u16), field: FieldInfo { accessor: 2, index: 2 } }");
 }
 
 // The element type each stored form needs checked; none for `str` and custom types.
