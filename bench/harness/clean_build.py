@@ -6,6 +6,7 @@ dependencies."""
 import json
 import os
 import re
+import resource
 import shutil
 
 import projects
@@ -40,8 +41,16 @@ def build_once(scratch, thing, profile, jobs, timings=True):
         cmd += ["-j", jobs]
     if timings:
         cmd.append("--timings")
+    before = cpu_of_children()
     seconds, _, _ = run(cmd, cwd=d, env={"CARGO_TARGET_DIR": target, "CARGO_INCREMENTAL": "0"})
-    return seconds, target
+    return seconds, cpu_of_children() - before, target
+
+
+def cpu_of_children():
+    """User + system seconds of every finished child process and what it
+    waited for: cargo, rustc, the build scripts and their compilers."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def unit_times(target):
@@ -59,15 +68,18 @@ def measure(scratch, reps):
     prepare(scratch)
     combos = [(t, p, j) for j in JOBS for p in PROFILES for t in THINGS]
     samples = {c: [] for c in combos}
+    cpu = {c: [] for c in combos}
     steps = {c: [] for c in combos}
     for rep in range(reps):
         for combo in combos:
-            seconds, target = build_once(scratch, *combo)
+            seconds, cpu_seconds, target = build_once(scratch, *combo)
             samples[combo].append(seconds)
+            cpu[combo].append(cpu_seconds)
             steps[combo].append(unit_times(target))
-            log("clean build rep %d %s: %.2f s" % (rep + 1, "/".join(combo), seconds))
+            log("clean build rep %d %s: %.2f s (CPU %.2f s)" % (rep + 1, "/".join(combo), seconds, cpu_seconds))
     out = []
     for (thing, profile, jobs), s in samples.items():
+        c = cpu[(thing, profile, jobs)]
         out.append({"thing": thing, "profile": profile, "jobs": jobs, "samples": s, "summary": summary(s),
-                    "steps": steps[(thing, profile, jobs)]})
+                    "cpu_samples": c, "cpu_summary": summary(c), "steps": steps[(thing, profile, jobs)]})
     return {"builds": out}

@@ -92,6 +92,16 @@ def clean_section(r):
             cells.append("%s× vs %s" % (fmt_s(rs), peer))
     lines.append("| **ratio** | %s |" % " | ".join(cells))
     lines.append("")
+    if all("cpu_summary" in b for b in rows.values()):
+        lines += ["CPU seconds of the same builds (user + system of cargo and everything it ran), median "
+                  "(min–max):", "",
+                  "| crate | dev, -j2 | dev, default -j | opt-build-deps, -j2 | opt-build-deps, default -j |",
+                  "|---|---|---|---|---|"]
+        for thing in ("tessera-derive",) + PEERS:
+            cells = [fmt_s(rows[(thing, p, j)]["cpu_summary"]) for p in ("dev", "opt-build-deps")
+                     for j in ("2", "default")]
+            lines.append("| %s | %s |" % (thing, " | ".join(cells)))
+        lines.append("")
     lines += ["Steps of the tessera-derive build (cargo `--timings`, dev, -j2), seconds, median over the "
               "repetitions:", "", "| unit | seconds |", "|---|---|"]
     steps = rows[("tessera-derive", "dev", "2")]["steps"]
