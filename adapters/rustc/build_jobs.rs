@@ -247,10 +247,10 @@ mod sys {
                 });
             }
             let (read, write) = pipe(auth)?;
-            // Linux's /proc/self/fd/R opens the pipe anew.
-            let mut path = String::from("/proc/self/fd/");
-            path.push_str(&auth[0..comma(auth)]);
             if cfg!(any(target_os = "linux", target_os = "android")) {
+                // Linux's /proc/self/fd/R opens the pipe anew.
+                let mut path = String::from("/proc/self/fd/");
+                path.push_str(&auth[0..comma(auth)]);
                 if let Some(own) = open_nonblocking(&path, false) {
                     return Some(Client {
                         read: own,
