@@ -40,26 +40,13 @@ std::uint32_t Tokens::trees() const {
   return n;
 }
 
-void TokenBuf::reserve(std::uint32_t extra) {
-  if (extra <= cap_ - len_) return;
+void TokenBuf::grow(std::uint32_t extra) {
   std::uint32_t cap = cap_ < 16 ? 16 : 2 * cap_;
   if (cap < len_ + extra) cap = len_ + extra;
   Token* grown = make_raw<Token>(cap);
   if (len_ != 0) std::memcpy(static_cast<void*>(grown), ptr_, sizeof(Token) * len_);
   ptr_ = grown;
   cap_ = cap;
-}
-
-void TokenBuf::push(const Token& t) {
-  if (len_ == cap_) reserve(1);
-  ptr_[len_++] = t;
-}
-
-void TokenBuf::append(Tokens tokens) {
-  if (tokens.empty()) return;
-  reserve(tokens.len);
-  copy_tokens(ptr_ + len_, tokens.ptr, tokens.len);
-  len_ += tokens.len;
 }
 
 void TokenBuf::open(Delimiter delimiter, SpanId span) {

@@ -110,8 +110,15 @@ Tokens copy_one(const Token& t);
 // view() is a slice of whole trees once every group is closed.
 class TokenBuf {
  public:
-  void push(const Token& t);
-  void append(Tokens tokens);
+  void push(const Token& t) {
+    if (len_ == cap_) grow(1);
+    ptr_[len_++] = t;
+  }
+  void append(Tokens tokens) {
+    if (tokens.len > cap_ - len_) grow(tokens.len);
+    copy_tokens(ptr_ + len_, tokens.ptr, tokens.len);
+    len_ += tokens.len;
+  }
   void open(Delimiter delimiter, SpanId span = kCallSite);
   void close();
   // A group around `inner`.
@@ -120,7 +127,9 @@ class TokenBuf {
     append(inner);
     close();
   }
-  void reserve(std::uint32_t extra);
+  void reserve(std::uint32_t extra) {
+    if (extra > cap_ - len_) grow(extra);
+  }
   // Room for `n` more tokens at the end, which the caller fills (whole trees).
   Token* extend(std::uint32_t n) {
     reserve(n);
@@ -138,6 +147,9 @@ class TokenBuf {
   Tokens view() const;
 
  private:
+  // Moves the tokens to room for at least `extra` more.
+  void grow(std::uint32_t extra);
+
   Token* ptr_ = nullptr;
   std::uint32_t len_ = 0;
   std::uint32_t cap_ = 0;

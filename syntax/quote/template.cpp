@@ -19,18 +19,20 @@ constexpr std::uint32_t kMaxPlaceholders = 32;
 // tokens in a fixed array.
 constexpr std::uint32_t kMaxGroupDepth = 32;
 
-// One step of a compiled template: a run of template tokens, or a
-// placeholder. A run may hold the Open or Close of groups around
-// placeholders, whose distances an expansion sets once the group is written.
+// One step of a compiled template: a run of template tokens, possibly
+// empty, then a placeholder; the last step is the template's last run and
+// has none. A run may hold the Open or Close of groups around placeholders,
+// whose distances an expansion sets once the group is written. The flags
+// tell an expansion which spacings a placeholder's tokens settle.
 struct Op {
-  enum class Kind : std::uint8_t { Copy, Value };
-  Kind kind = Kind::Copy;
-  Spacing spacing = Spacing::Alone;  // Value: Joint when punctuation follows the placeholder directly
-  std::uint32_t index = 0;           // Value: the placeholder's number
-  std::uint32_t length = 0;          // Copy: tokens
-  std::uint32_t marks = 0;           // Copy: its first Mark
-  std::uint32_t mark_count = 0;      // Copy: its Marks, in the run's order
-  const Token* first = nullptr;      // Copy: the template tokens
+  const Token* first = nullptr;  // the run's tokens
+  std::uint32_t length = 0;
+  std::uint32_t marks = 0;       // the run's first Mark
+  std::uint32_t mark_count = 0;  // its Marks, in the run's order
+  std::uint8_t index = 0;        // the placeholder's number
+  bool first_punct = false;      // the run starts with a punctuation character
+  bool joint_before = false;     // the run ends with a joint punctuation character other than `'`
+  bool joint_after = false;      // punctuation follows the placeholder directly in the source
 };
 
 // Where a run holds the Open or the Close of a group around a placeholder.
@@ -125,39 +127,42 @@ class PlaceholderMarker {
 // they are written.
 void compile_ops(Token* tokens, std::uint32_t len, Template::Compiled& compiled) {
   std::uint32_t depth = 0;  // groups around placeholders open at `i`
-  Op* run = nullptr;        // the Copy op being extended
+  Op op;
+  op.marks = 0;
   for (std::uint32_t i = 0; i < len; ++i) {
     Token& t = tokens[i];
     if (is_placeholder(t)) {
-      Op op;
-      op.kind = Op::Kind::Value;
-      op.spacing = t.spacing;
-      op.index = t.span;
+      if (op.length != 0) {
+        const Token& last = op.first[op.length - 1];
+        op.joint_before = last.is_punct() && last.ch != '\'' && last.spacing == Spacing::Joint;
+      }
+      op.index = static_cast<std::uint8_t>(t.span);
+      op.joint_after = t.spacing == Spacing::Joint;
       compiled.ops.push(op);
       ++compiled.uses[op.index];
-      run = nullptr;
+      op = Op();
+      op.marks = compiled.marks.len;
       continue;
     }
     ++compiled.fixed;
-    if (run == nullptr) {
-      Op op;
+    if (op.length == 0) {
       op.first = &t;
-      op.marks = compiled.marks.len;
-      run = &compiled.ops.push(op);
+      op.first_punct = t.is_punct();
     }
     const bool opens = holds_placeholder(t);
     const bool closes = t.is_close() && holds_placeholder(tokens[i - t.match]);
     if (opens || closes) {
-      compiled.marks.push(Mark{run->length, opens});
-      ++run->mark_count;
+      compiled.marks.push(Mark{op.length, opens});
+      ++op.mark_count;
     }
-    ++run->length;
+    ++op.length;
     if (closes) {
       tokens[i - t.match].text = {};
       --depth;
     }
     if (opens && ++depth > kMaxGroupDepth) internal_abort("template nests more than 32 groups around placeholders");
   }
+  compiled.ops.push(op);
 }
 
 // Compiles `source` (already in the permanent arena) into `compiled`.
@@ -242,58 +247,50 @@ struct Cursor {
 // written without a space and both sides are punctuation (`&#lt` gives `&'a`,
 // `#ty>` gives `Vec<u8>>`, `#ty = x` keeps `>` and `=` apart). A group's
 // delimiter is no punctuation: a run that starts with one settles nothing
-// as joint, and a token before a Value is left as it is when it is one.
+// as joint, and a token before a placeholder is left as it is when it is one.
 void expand_ops(const Template::Compiled& compiled, Cursor& cursor, const Values& values) {
-  Token* pending = nullptr;  // a token whose spacing waits for the next token
+  Token* at = cursor.at;
+  Token* pending = nullptr;  // a punctuation character whose spacing waits for the next token
   bool pending_joined = false;
-  const auto settle = [&](bool next_is_punct) {
-    if (pending == nullptr) return;
-    Token& t = *pending;
-    pending = nullptr;
-    if (t.is_punct() && t.ch != '\'') t.spacing = pending_joined && next_is_punct ? Spacing::Joint : Spacing::Alone;
-  };
-
   Token* opens[kMaxGroupDepth];  // the Open tokens of the groups being written
   std::uint32_t depth = 0;
-  bool last_from_template = false;
-  for (const Op& op : compiled.ops) {
-    if (op.kind == Op::Kind::Copy) {
-      settle(op.first->is_punct());
-      Token* run = cursor.at;
-      copy_tokens(run, op.first, op.length);
-      cursor.at += op.length;
-      last_from_template = true;
-      if (op.mark_count == 0) continue;
-      for (const Mark *m = compiled.marks.begin() + op.marks, *end = m + op.mark_count; m != end; ++m) {
-        if (m->open) {
-          opens[depth++] = run + m->offset;
-          continue;
+  for (const Op *op = compiled.ops.begin(), *last = compiled.ops.end() - 1;; ++op) {
+    if (op->length != 0) {
+      if (pending != nullptr) pending->spacing = pending_joined && op->first_punct ? Spacing::Joint : Spacing::Alone;
+      copy_tokens(at, op->first, op->length);
+      if (op->mark_count != 0) {
+        for (const Mark *m = compiled.marks.begin() + op->marks, *end = m + op->mark_count; m != end; ++m) {
+          if (m->open) {
+            opens[depth++] = at + m->offset;
+            continue;
+          }
+          Token* close = at + m->offset;
+          Token* open = opens[--depth];
+          const auto distance = static_cast<std::uint32_t>(close - open);
+          open->match = distance;
+          close->match = distance;
         }
-        Token* close = run + m->offset;
-        Token* open = opens[--depth];
-        const auto distance = static_cast<std::uint32_t>(close - open);
-        open->match = distance;
-        close->match = distance;
       }
+      at += op->length;
+      pending = op->joint_before ? at - 1 : nullptr;
+      pending_joined = true;
+    }
+    if (op == last) break;
+    const Value value = values[op->index];
+    if (value.len == 0) {
+      pending_joined = pending_joined && op->joint_after;
       continue;
     }
-    const Value value = values[op.index];
-    if (last_from_template) {
-      pending = cursor.at - 1;
-      pending_joined = pending->spacing == Spacing::Joint;
-    }
-    last_from_template = false;
-    if (value.len == 0) {
-      pending_joined = pending_joined && op.spacing == Spacing::Joint;
-    } else {
-      settle(value.ptr->is_punct());
-      copy_tokens(cursor.at, value.ptr, value.len);
-      cursor.at += value.len;
-      pending = cursor.at - 1;
-      pending_joined = op.spacing == Spacing::Joint;
-    }
+    if (pending != nullptr)
+      pending->spacing = pending_joined && value.ptr->is_punct() ? Spacing::Joint : Spacing::Alone;
+    copy_tokens(at, value.ptr, value.len);
+    at += value.len;
+    Token* tail = at - 1;
+    pending = tail->is_punct() && tail->ch != '\'' ? tail : nullptr;
+    pending_joined = op->joint_after;
   }
-  settle(false);
+  if (pending != nullptr) pending->spacing = Spacing::Alone;
+  cursor.at = at;
 }
 
 // Fills `values` from `args` by name, with the messages of a wrong list.
