@@ -21,7 +21,7 @@ import machine  # noqa: E402
 import probe  # noqa: E402
 import report  # noqa: E402
 import runtime  # noqa: E402
-from common import REPO, load_average, log  # noqa: E402
+from common import REPO, load_average, log, run  # noqa: E402
 
 SECTIONS = ("core", "runtime", "instructions", "expansion", "probe", "clean", "analysis")
 
@@ -45,6 +45,8 @@ def main():
     p.add_argument("--elements", type=int, default=1_000_000, help="elements of the run-time containers")
     p.add_argument("--out", default=os.path.join(REPO, "bench", "RESULTS.md"))
     p.add_argument("--render-only", action="store_true", help="rewrite RESULTS.md from the last results.json")
+    p.add_argument("--update", action="store_true",
+                   help="measure only --sections and keep the other sections of the last results.json")
     args = p.parse_args()
 
     os.makedirs(args.scratch, exist_ok=True)
@@ -52,11 +54,34 @@ def main():
     if args.render_only:
         with open(raw) as f:
             results = json.load(f)
+    elif args.update:
+        with open(raw) as f:
+            previous = json.load(f)
+        results = update(previous, measure(args, raw), args.sections)
+        save(results, raw)
     else:
         results = measure(args, raw)
     with open(args.out, "w") as f:
         f.write(report.render(results))
     log("wrote %s (raw samples in %s)" % (args.out, raw))
+
+
+# The keys of the results each section writes.
+SECTION_KEYS = {"expansion": ("expansion", "decode_modes", "generated")}
+
+
+def update(previous, fresh, sections):
+    """`previous` with the sections of `fresh` in place of its own; the report
+    says when and at which commit each replaced section was measured."""
+    _, commit, _ = run(["git", "-C", REPO, "rev-parse", "--short", "HEAD"], check=False)
+    for section in [s for s in sections.split(",") if s]:
+        for key in SECTION_KEYS.get(section, (section,)):
+            if key in fresh:
+                previous[key] = fresh[key]
+        previous["loads"][section] = fresh["loads"][section]
+        previous.setdefault("updated", {})[section] = {"date": fresh["machine"]["date"],
+                                                       "commit": commit.strip() or "?"}
+    return previous
 
 
 def save(results, raw):

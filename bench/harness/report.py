@@ -51,8 +51,11 @@ def machine_section(r):
              "| C++ compiler | %s |" % m["gcc"],
              "| repetitions | %d per cargo check / time-passes figure, %d per clean build |" % (
                  r["reps"], r["build_reps"]),
-             "| whole run | %.1f minutes |" % r.get("minutes", 0),
-             ""]
+             "| whole run | %.1f minutes |" % r.get("minutes", 0)]
+    for section, when in r.get("updated", {}).items():
+        lines.append("| %s section | measured again on %s at commit %s (`--update`) |" % (
+            section, when["date"], when["commit"]))
+    lines.append("")
     lines += ["Load average (1 / 5 / 15 min) when each section started; the machine is shared with other "
               "engineers' builds, so absolute times carry their load:", ""]
     lines += ["| section | load |", "|---|---|"]
