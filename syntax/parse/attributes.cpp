@@ -26,7 +26,7 @@ const Error* parse_attribute_path(Cursor& c, Path& out) {
 // The contents of the bracket group: the path and its arguments.
 const Error* parse_attribute_body(Cursor c, Attribute& out) {
   // A macro_rules `$meta` fragment arrives wrapped in one invisible group.
-  if (c.remaining() == 1 && c.is_group(Delimiter::None)) c = c.enter(*c.peek());
+  if (c.is_group(Delimiter::None) && c.remaining() == 1) c = c.enter(*c.peek());
   TESSERA_TRY(parse_attribute_path(c, out.path));
   if (c.eof()) return nullptr;
   const Token& t = *c.peek();
@@ -66,11 +66,10 @@ const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out) {
     if (c.is_punct('!', 1)) return c.error_here("inner attributes are not permitted here");
     c.bump();
     if (!c.is_group(Delimiter::Bracket)) return c.error("expected `[`");
-    Attribute attr;
+    Attribute& attr = push_new(out);
     TESSERA_TRY(parse_attribute_body(c.enter(c.bump()), attr));
     attr.tokens = c.since(start);
     attr.span = c.range_since(start);
-    out.push(attr);
   }
   return nullptr;
 }

@@ -101,9 +101,7 @@ const Error* parse_where_predicate(Cursor& c) {
 const Error* parse_generic_params(Cursor& c, Vec<GenericParam>& params) {
   c.bump();  // `<`
   while (!c.eat_punct('>')) {
-    GenericParam param;
-    TESSERA_TRY(parse_generic_param(c, param));
-    params.push(param);
+    TESSERA_TRY(parse_generic_param(c, push_new(params)));
     if (c.eat_punct(',')) continue;
     if (!c.is_punct('>')) return c.error("expected `,` or `>`");
   }

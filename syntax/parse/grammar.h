@@ -7,11 +7,19 @@
 
 namespace tessera::parse {
 
+// A default element at the end of `v`, for a rule to fill in place (Vec::push
+// would build it aside and copy it). Grows like Vec::push.
+template <class T>
+TESSERA_INLINE T& push_new(Vec<T>& v) {
+  if (v.len == v.cap) v.reserve(v.cap < 4 ? 4 : 2 * std::size_t{v.cap});
+  return *new (v.ptr + v.len++) T{};
+}
+
 // --- identifiers (idents.cpp) ---
 
 // An identifier in a name's place: keywords (unless raw) and `_` are refused.
 const Error* parse_name(Cursor& c, Ident& out);
-Ident ident_of(const Token& token);
+inline Ident ident_of(const Token& token) { return Ident{token.text, token.raw, token.span}; }
 
 // --- attributes and visibility (attributes.cpp) ---
 

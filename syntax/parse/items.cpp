@@ -54,11 +54,10 @@ const Error* parse_fields(Cursor& c, Fields& out) {
   out.fields.reserve(most_elements(group_contents(group)));
   Cursor in = c.enter(group);
   while (!in.eof()) {
-    Field field;
+    Field& field = push_new(out.fields);
     TESSERA_TRY(named ? parse_named_field(in, field) : parse_tuple_field(in, field));
     TESSERA_TRY(parse_separator(in, field.comma));
     out.trailing_comma = field.comma.present && in.eof();
-    out.fields.push(field);
   }
   return nullptr;
 }
@@ -85,11 +84,10 @@ const Error* parse_variants(Cursor& c, Item& item) {
   item.variants.reserve(most_elements(group_contents(group)));
   Cursor in = c.enter(group);
   while (!in.eof()) {
-    Variant variant;
+    Variant& variant = push_new(item.variants);
     TESSERA_TRY(parse_variant(in, variant));
     TESSERA_TRY(parse_separator(in, variant.comma));
     item.variants_trailing_comma = variant.comma.present && in.eof();
-    item.variants.push(variant);
   }
   return nullptr;
 }

@@ -60,9 +60,7 @@ const Error* parse_path_segment(Cursor& c, PathStyle style, PathSegment& seg) {
 
 const Error* parse_path_segments(Cursor& c, PathStyle style, Vec<PathSegment>& out) {
   while (true) {
-    PathSegment seg;
-    TESSERA_TRY(parse_path_segment(c, style, seg));
-    out.push(seg);
+    TESSERA_TRY(parse_path_segment(c, style, push_new(out)));
     if (!c.is_path_sep()) return nullptr;
     c.bump(2);
   }
@@ -188,9 +186,7 @@ const Error* parse_qualified_path(Cursor& c, PathStyle style, TypePath& out) {
 const Error* parse_angle_args(Cursor& c, Vec<GenericArgument>& out) {
   c.bump();  // `<`
   while (!c.eat_punct('>')) {
-    GenericArgument arg;
-    TESSERA_TRY(parse_generic_arg(c, arg));
-    out.push(arg);
+    TESSERA_TRY(parse_generic_arg(c, push_new(out)));
     if (c.eat_punct(',')) continue;
     if (!c.is_punct('>')) return c.error("expected `,` or `>`");
   }
