@@ -75,17 +75,20 @@ const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out) {
 }
 
 const Error* parse_visibility(Cursor& c, Visibility& out) {
+  const Token* t = c.peek();
+  if (!t) return nullptr;
   const std::uint32_t start = c.position();
   // A macro_rules `$vis` fragment arrives as an invisible group, possibly empty.
-  if (c.is_group(Delimiter::None)) {
-    const Tokens inner = group_contents(*c.peek());
+  if (t->is_open(Delimiter::None)) {
+    const Tokens inner = group_contents(*t);
     if (inner.empty() || inner[0].is_ident("pub")) {
       c.bump();
       out.tokens = c.since(start);
     }
     return nullptr;
   }
-  if (!c.eat_ident("pub")) return nullptr;
+  if (!t->is_ident("pub")) return nullptr;
+  c.bump();
   if (c.is_group(Delimiter::Parenthesis) && is_restriction(*c.peek())) {
     const Token& group = *c.peek();
     if (group_contents(group)[0].is_ident("in")) {

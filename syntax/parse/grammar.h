@@ -34,6 +34,10 @@ const Error* parse_visibility(Cursor& c, Visibility& out);
 // `allow_plus`: whether `A + B` may form a trait object here (not after `&`,
 // `*`, `->` or `as`).
 const Error* parse_type(Cursor& c, bool allow_plus, Type& out);
+// A default type in the arena, for a rule to fill.
+Type* new_type();
+// A type that only has to be well-formed: nothing keeps its node.
+const Error* skip_type(Cursor& c, bool allow_plus);
 
 enum class PathStyle {
   Type,  // `Vec<T>`, `Fn(A) -> B`
@@ -41,6 +45,9 @@ enum class PathStyle {
 };
 // An optional leading `::` and the segments.
 const Error* parse_type_path(Cursor& c, PathStyle style, TypePath& out);
+// The segments of a type path whose first token is an identifier that may
+// begin one (not a keyword, not `_`).
+const Error* parse_named_type_path(Cursor& c, TypePath& out);
 // `<T as Trait>::rest` or `<T>::rest`.
 const Error* parse_qualified_path(Cursor& c, PathStyle style, TypePath& out);
 // `<...>` after a segment (the cursor is at `<`).

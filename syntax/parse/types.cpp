@@ -11,7 +11,7 @@ using Kind = Type::Kind;
 
 // A child type, in the arena.
 const Error* parse_elem(Cursor& c, bool allow_plus, const Type*& out) {
-  Type* ty = make<Type>();
+  Type* ty = new_type();
   out = ty;
   return parse_type(c, allow_plus, *ty);
 }
@@ -89,8 +89,7 @@ const Error* parse_bare_fn_arg(Cursor& c) {
     c.bump(3);
     return nullptr;
   }
-  Type ty;
-  return parse_type(c, true, ty);
+  return skip_type(c, true);
 }
 
 // `for<'a> unsafe extern "C" fn(A, B) -> C`
@@ -109,8 +108,7 @@ const Error* parse_bare_fn(Cursor& c, Type& out) {
   }
   if (c.is_arrow()) {
     c.bump(2);
-    Type output;
-    TESSERA_TRY(parse_type(c, false, output));
+    TESSERA_TRY(skip_type(c, false));
   }
   return nullptr;
 }
@@ -140,13 +138,19 @@ const Error* parse_bounded(Cursor& c, bool allow_plus, Kind kind, Type& out) {
 }
 
 // A path, a macro invocation `m!(...)`, or a bare trait object `A + Send`.
-const Error* parse_path_like(Cursor& c, bool allow_plus, Type& out) {
+// `named`: the path starts with an identifier that may begin one.
+const Error* parse_path_like(Cursor& c, bool allow_plus, bool named, Type& out) {
   out.kind = Kind::Path;
-  if (c.is_punct('<')) {
+  if (named) {
+    TESSERA_TRY(parse_named_type_path(c, out.path));
+  } else if (c.is_punct('<')) {
     TESSERA_TRY(parse_qualified_path(c, PathStyle::Type, out.path));
   } else {
     TESSERA_TRY(parse_type_path(c, PathStyle::Type, out.path));
   }
+  // What may follow is punctuation: `!` or `+`.
+  const Token* next = c.peek();
+  if (!next || !next->is_punct()) return nullptr;
   const PathSegment& last = out.path.segments.back();
   if (!out.path.qself && last.args_kind == PathSegment::ArgsKind::None && c.is_punct('!') && c.peek(1) &&
       c.peek(1)->is_open() && c.peek(1)->delimiter != Delimiter::None) {
@@ -175,7 +179,7 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   if (!t) return c.error("expected type");
   // Most types start with an ordinary name: none of the words tested below.
   if (t->is_ident() && !t->raw && !is_keyword(t->text) && !(t->text == "_") && !(t->text == "safe"))
-    return parse_path_like(c, allow_plus, out);
+    return parse_path_like(c, allow_plus, true, out);
   if (t->is_open(Delimiter::None)) return parse_invisible_group(c, out);
   if (t->is_open(Delimiter::Parenthesis)) return parse_tuple_or_paren(c, out);
   if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(c, out);
@@ -186,7 +190,7 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
     out.kind = Kind::Never;
     return nullptr;
   }
-  if (t->is_punct('<') || c.is_path_sep()) return parse_path_like(c, allow_plus, out);
+  if (t->is_punct('<') || c.is_path_sep()) return parse_path_like(c, allow_plus, false, out);
   if (t->is_ident("_")) {
     c.bump();
     out.kind = Kind::Infer;
@@ -196,7 +200,7 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   if (starts_bare_fn(c)) return parse_bare_fn(c, out);
   if (t->is_ident("dyn")) return parse_bounded(c, allow_plus, Kind::TraitObject, out);
   if (t->is_ident("impl")) return parse_bounded(c, allow_plus, Kind::ImplTrait, out);
-  if (starts_path(c)) return parse_path_like(c, allow_plus, out);
+  if (starts_path(c)) return parse_path_like(c, allow_plus, false, out);
   if (t->is_ident() && !t->raw) return c.error_here(cat({"expected type, found keyword `", t->text, "`"}));
   return c.error("expected type");
 }
@@ -211,6 +215,13 @@ const Error* parse_type(Cursor& c, bool allow_plus, Type& out) {
   out.tokens = c.since(start);
   out.span = c.range_since(start);
   return nullptr;
+}
+
+Type* new_type() { return make<Type>(); }
+
+const Error* skip_type(Cursor& c, bool allow_plus) {
+  Type ty;
+  return parse_type(c, allow_plus, ty);
 }
 
 }  // namespace parse
