@@ -37,21 +37,12 @@ const Error* parse_tuple_field(Cursor& c, Field& out) {
   return nullptr;
 }
 
-// At most this many comma-separated elements in `tokens` (commas inside
-// generic arguments count too): enough room for the list at once.
-std::uint32_t most_elements(Tokens tokens) {
-  std::uint32_t commas = 0;
-  for (std::uint32_t i = 0; i < tokens.len; i = tokens.next(i)) commas += tokens[i].is_punct(',');
-  return commas + 1;
-}
-
 // `{ a: A, b: B }` or `(A, B)`: the group at the cursor.
 const Error* parse_fields(Cursor& c, Fields& out) {
   const Token& group = c.bump();
   const bool named = group.delimiter == Delimiter::Brace;
   out.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   out.group_span = group.span;
-  out.fields.reserve(most_elements(group_contents(group)));
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Field& field = push_new(out.fields);
@@ -81,7 +72,6 @@ const Error* parse_variants(Cursor& c, Item& item) {
   if (!c.is_group(Delimiter::Brace)) return c.error("expected `{`");
   const Token& group = c.bump();
   item.variants_span = group.span;
-  item.variants.reserve(most_elements(group_contents(group)));
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Variant& variant = push_new(item.variants);

@@ -174,12 +174,27 @@ const Error* parse_invisible_group(Cursor& c, Type& out) {
   return nullptr;
 }
 
+// Whether `next`, the token after a name, may make it a longer type: `::`,
+// `<`, `(`, `!` or `+`.
+bool extends_name(const Token* next) {
+  if (!next) return false;
+  if (next->is_punct()) return next->ch == ':' || next->ch == '<' || next->ch == '!' || next->ch == '+';
+  return next->is_open(Delimiter::Parenthesis);
+}
+
+// A type that starts with an ordinary name (none of the words tested in
+// parse_type_kind), as most do. Most are that one name: `u8`, `str`, `T`.
+const Error* parse_named_type(Cursor& c, bool allow_plus, Type& out) {
+  if (extends_name(c.peek(1))) return parse_path_like(c, allow_plus, true, out);
+  out.kind = Kind::Path;
+  push_new(out.path.segments).ident = ident_of(c.bump());
+  return nullptr;
+}
+
+// Any type but one that starts with an ordinary name.
 const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   const Token* t = c.peek();
   if (!t) return c.error("expected type");
-  // Most types start with an ordinary name: none of the words tested below.
-  if (t->is_ident() && !t->raw && !is_keyword(t->text) && !(t->text == "_") && !(t->text == "safe"))
-    return parse_path_like(c, allow_plus, true, out);
   if (t->is_open(Delimiter::None)) return parse_invisible_group(c, out);
   if (t->is_open(Delimiter::Parenthesis)) return parse_tuple_or_paren(c, out);
   if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(c, out);
@@ -210,7 +225,12 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
 const Error* parse_type(Cursor& c, bool allow_plus, Type& out) {
   const std::uint32_t start = c.position();
   if (!c.descend()) return c.error_here("type is nested too deeply");
-  TESSERA_TRY(parse_type_kind(c, allow_plus, out));
+  const Token* t = c.peek();
+  if (t && t->is_ident() && !t->raw && !is_keyword(t->text) && !(t->text == "_") && !(t->text == "safe")) {
+    TESSERA_TRY(parse_named_type(c, allow_plus, out));
+  } else {
+    TESSERA_TRY(parse_type_kind(c, allow_plus, out));
+  }
   c.ascend();
   out.tokens = c.since(start);
   out.span = c.range_since(start);
