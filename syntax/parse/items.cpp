@@ -156,10 +156,9 @@ const Error* parse_item(Cursor& c, Item& item) {
 
 const Error* parse_item(Tokens tokens, Item& out) {
   parse::Cursor c(tokens, kCallSite);
-  Item item;
-  TESSERA_TRY(parse::parse_item(c, item));
+  out = Item{};
+  TESSERA_TRY(parse::parse_item(c, out));
   if (!c.eof()) return c.error_here(kUnexpectedToken);
-  out = item;
   return nullptr;
 }
 

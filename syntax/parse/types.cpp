@@ -248,10 +248,9 @@ const Error* skip_type(Cursor& c, bool allow_plus) {
 
 const Error* parse_type(Tokens tokens, Type& out) {
   parse::Cursor c(tokens, kCallSite);
-  Type ty;
-  TESSERA_TRY(parse::parse_type(c, true, ty));
+  out = Type{};
+  TESSERA_TRY(parse::parse_type(c, true, out));
   if (!c.eof()) return c.error_here(kUnexpectedToken);
-  out = ty;
   return nullptr;
 }
 
