@@ -43,6 +43,9 @@ const Error* parse_fields(Cursor& c, Fields& out) {
   const bool named = group.delimiter == Delimiter::Brace;
   out.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   out.group_span = group.span;
+  // A named field takes at least three tokens and a comma (`a: A,`), a tuple
+  // field one and a comma: room for as many fields as the group can hold.
+  out.fields.reserve(group.match / (named ? 4 : 2));
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Field& field = push_new(out.fields);
@@ -72,6 +75,8 @@ const Error* parse_variants(Cursor& c, Item& item) {
   if (!c.is_group(Delimiter::Brace)) return c.error("expected `{`");
   const Token& group = c.bump();
   item.variants_span = group.span;
+  // A variant takes at least one token and a comma.
+  item.variants.reserve(group.match / 2);
   Cursor in = c.enter(group);
   while (!in.eof()) {
     Variant& variant = push_new(item.variants);
