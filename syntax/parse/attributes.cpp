@@ -60,7 +60,7 @@ bool is_restriction(const Token& group) {
 
 }  // namespace
 
-const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out) {
+const Error* parse_attribute_list(Cursor& c, Vec<Attribute>& out) {
   while (c.is_punct('#')) {
     const std::uint32_t start = c.position();
     if (c.is_punct('!', 1)) return c.error_here("inner attributes are not permitted here");

@@ -10,10 +10,11 @@ bool Cursor::is_arrow(std::uint32_t ahead) const {
 }
 
 bool Cursor::is_ellipsis(std::uint32_t ahead) const {
-  const Token* a = peek(ahead);
-  const Token* b = peek(ahead + 1);
-  return a && b && a->is_punct('.') && a->spacing == Spacing::Joint && b->is_punct('.') &&
-         b->spacing == Spacing::Joint && is_punct('.', ahead + 2);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    const Token* t = peek(ahead + i);
+    if (!t || !t->is_punct('.') || t->spacing != Spacing::Joint) return false;
+  }
+  return is_punct('.', ahead + 2);
 }
 
 const Error* Cursor::error(Str message) const {

@@ -23,7 +23,12 @@ inline Ident ident_of(const Token& token) { return Ident{token.text, token.raw, 
 
 // --- attributes and visibility (attributes.cpp) ---
 
-const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out);
+// Attributes from the `#` at the cursor on.
+const Error* parse_attribute_list(Cursor& c, Vec<Attribute>& out);
+// Most places have no attribute: that is told inline.
+inline const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out) {
+  return c.is_punct('#') ? parse_attribute_list(c, out) : nullptr;
+}
 // `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)` or nothing.
 // A parenthesised group after `pub` that is none of these stays unconsumed
 // (in a tuple field it is the field's type).
