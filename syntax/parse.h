@@ -10,7 +10,8 @@
 
 namespace tessera {
 
-// Exactly one struct, enum or union declaration; any token left over is an error.
+// Exactly one struct, enum or union declaration; any token left over is an
+// error. The item is built in `out`, which after an error holds part of one.
 const Error* parse_item(Tokens tokens, Item& out);
 
 // Exactly one identifier and nothing else; keywords, reserved words and `_` are refused.
@@ -20,7 +21,7 @@ const Error* parse_ident(Tokens tokens, Ident& out);
 // keywords, reserved words and `_` are refused.
 const Error* parse_ident_list(Tokens tokens, Vec<Ident>& out);
 
-// Exactly one type.
+// Exactly one type, built in `out` like parse_item's item.
 const Error* parse_type(Tokens tokens, Type& out);
 
 // Whether the tokens are exactly one integer literal whose value fits 64

@@ -26,7 +26,7 @@ const Error* parse_attribute_path(Cursor& c, Path& out) {
 // The contents of the bracket group: the path and its arguments.
 const Error* parse_attribute_body(Cursor c, Attribute& out) {
   // A macro_rules `$meta` fragment arrives wrapped in one invisible group.
-  if (c.remaining() == 1 && c.is_group(Delimiter::None)) c = c.enter(*c.peek());
+  if (c.is_group(Delimiter::None) && c.remaining() == 1) c = c.enter(*c.peek());
   TESSERA_TRY(parse_attribute_path(c, out.path));
   if (c.eof()) return nullptr;
   const Token& t = *c.peek();
@@ -60,33 +60,35 @@ bool is_restriction(const Token& group) {
 
 }  // namespace
 
-const Error* parse_outer_attributes(Cursor& c, Vec<Attribute>& out) {
+const Error* parse_attribute_list(Cursor& c, Vec<Attribute>& out) {
   while (c.is_punct('#')) {
     const std::uint32_t start = c.position();
     if (c.is_punct('!', 1)) return c.error_here("inner attributes are not permitted here");
     c.bump();
     if (!c.is_group(Delimiter::Bracket)) return c.error("expected `[`");
-    Attribute attr;
+    Attribute& attr = push_new(out);
     TESSERA_TRY(parse_attribute_body(c.enter(c.bump()), attr));
     attr.tokens = c.since(start);
     attr.span = c.range_since(start);
-    out.push(attr);
   }
   return nullptr;
 }
 
 const Error* parse_visibility(Cursor& c, Visibility& out) {
+  const Token* t = c.peek();
+  if (!t) return nullptr;
   const std::uint32_t start = c.position();
   // A macro_rules `$vis` fragment arrives as an invisible group, possibly empty.
-  if (c.is_group(Delimiter::None)) {
-    const Tokens inner = group_contents(*c.peek());
+  if (t->is_open(Delimiter::None)) {
+    const Tokens inner = group_contents(*t);
     if (inner.empty() || inner[0].is_ident("pub")) {
       c.bump();
       out.tokens = c.since(start);
     }
     return nullptr;
   }
-  if (!c.eat_ident("pub")) return nullptr;
+  if (!t->is_ident("pub")) return nullptr;
+  c.bump();
   if (c.is_group(Delimiter::Parenthesis) && is_restriction(*c.peek())) {
     const Token& group = *c.peek();
     if (group_contents(group)[0].is_ident("in")) {

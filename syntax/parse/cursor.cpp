@@ -4,36 +4,17 @@
 
 namespace tessera::parse {
 
-bool Cursor::is_lifetime(std::uint32_t ahead) const {
-  const Token* t = peek(ahead);
-  const Token* name = peek(ahead + 1);
-  return t && t->is_punct('\'') && t->spacing == Spacing::Joint && name && name->is_ident();
-}
-
-bool Cursor::is_single_colon(std::uint32_t ahead) const { return is_punct(':', ahead) && !is_path_sep(ahead); }
-
 bool Cursor::is_arrow(std::uint32_t ahead) const {
   const Token* t = peek(ahead);
   return t && t->is_punct('-') && t->spacing == Spacing::Joint && is_punct('>', ahead + 1);
 }
 
 bool Cursor::is_ellipsis(std::uint32_t ahead) const {
-  const Token* a = peek(ahead);
-  const Token* b = peek(ahead + 1);
-  return a && b && a->is_punct('.') && a->spacing == Spacing::Joint && b->is_punct('.') &&
-         b->spacing == Spacing::Joint && is_punct('.', ahead + 2);
-}
-
-bool Cursor::eat_punct(char c) {
-  if (!is_punct(c)) return false;
-  ++pos_;
-  return true;
-}
-
-bool Cursor::eat_ident(Str text) {
-  if (!is_ident(text)) return false;
-  ++pos_;
-  return true;
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    const Token* t = peek(ahead + i);
+    if (!t || !t->is_punct('.') || t->spacing != Spacing::Joint) return false;
+  }
+  return is_punct('.', ahead + 2);
 }
 
 const Error* Cursor::error(Str message) const {

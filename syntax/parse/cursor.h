@@ -88,20 +88,37 @@ class Cursor {
     return t && t->is_literal();
   }
   // `'a`: a joint quote followed by an identifier.
-  bool is_lifetime(std::uint32_t ahead = 0) const;
+  bool is_lifetime(std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    if (!t || !t->is_punct('\'') || t->spacing != Spacing::Joint) return false;
+    const Token* name = peek(ahead + 1);
+    return name && name->is_ident();
+  }
   // `::` as two joint colons, and a lone `:` that does not start one.
   bool is_path_sep(std::uint32_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->is_punct(':') && t->spacing == Spacing::Joint && is_punct(':', ahead + 1);
   }
-  bool is_single_colon(std::uint32_t ahead = 0) const;
+  bool is_single_colon(std::uint32_t ahead = 0) const {
+    const Token* t = peek(ahead);
+    if (!t || !t->is_punct(':')) return false;
+    return t->spacing != Spacing::Joint || !is_punct(':', ahead + 1);
+  }
   // `->`, `...`
   bool is_arrow(std::uint32_t ahead = 0) const;
   bool is_ellipsis(std::uint32_t ahead = 0) const;
 
-  // Consumes `c` when it is next.
-  bool eat_punct(char c);
-  bool eat_ident(Str text);
+  // Consumes `c` when it is next (one token: not a group).
+  bool eat_punct(char c) {
+    if (!is_punct(c)) return false;
+    ++pos_;
+    return true;
+  }
+  bool eat_ident(Str text) {
+    if (!is_ident(text)) return false;
+    ++pos_;
+    return true;
+  }
 
   // "expected X" at the current token, or "unexpected end of input, expected X"
   // at the end-of-input span.

@@ -17,8 +17,7 @@ const Error* parse_expr_until_comma(Cursor& c, Expr& out) {
       operand_expected = false;
     } else if (c.is_ident("as")) {
       c.bump();
-      Type ty;
-      TESSERA_TRY(parse_type(c, false, ty));
+      TESSERA_TRY(skip_type(c, false));
       operand_expected = false;
     } else if (operand_expected && c.is_punct('<')) {
       TypePath path;

@@ -32,7 +32,7 @@ const Error* parse_const_param(Cursor& c, GenericParam& out) {
   if (!c.is_single_colon()) return c.error("expected `:`");
   c.bump();
   out.colon = true;
-  Type* const_type = make<Type>();
+  Type* const_type = new_type();
   out.const_type = const_type;
   TESSERA_TRY(parse_type(c, false, *const_type));
   if (c.eat_punct('=')) {
@@ -56,8 +56,7 @@ const Error* parse_type_param(Cursor& c, GenericParam& out) {
   }
   if (c.eat_punct('=')) {
     const std::uint32_t value = c.position();
-    Type ty;
-    TESSERA_TRY(parse_type(c, true, ty));
+    TESSERA_TRY(skip_type(c, true));
     out.default_value = c.since(value);
   }
   return nullptr;
@@ -88,8 +87,7 @@ const Error* parse_where_predicate(Cursor& c) {
     return nullptr;
   }
   if (c.is_ident("for")) TESSERA_TRY(parse_bound_lifetimes(c));
-  Type bounded;
-  TESSERA_TRY(parse_type(c, false, bounded));
+  TESSERA_TRY(skip_type(c, false));
   if (!c.is_single_colon()) return c.error("expected `:`");
   c.bump();
   if (starts_bound(c)) TESSERA_TRY(parse_bounds(c, true));
@@ -101,9 +99,7 @@ const Error* parse_where_predicate(Cursor& c) {
 const Error* parse_generic_params(Cursor& c, Vec<GenericParam>& params) {
   c.bump();  // `<`
   while (!c.eat_punct('>')) {
-    GenericParam param;
-    TESSERA_TRY(parse_generic_param(c, param));
-    params.push(param);
+    TESSERA_TRY(parse_generic_param(c, push_new(params)));
     if (c.eat_punct(',')) continue;
     if (!c.is_punct('>')) return c.error("expected `,` or `>`");
   }

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t kKeywordCount = 51;
 
-// Strict and reserved keywords of Rust 2021, in byte order.
+// Strict and reserved keywords of Rust 2021.
 constexpr Str kKeywords[kKeywordCount] = {
     "Self",   "abstract", "as",   "async",   "await",  "become", "box",   "break", "const",    "continue", "crate",
     "do",     "dyn",      "else", "enum",    "extern", "false",  "final", "fn",    "for",      "if",       "impl",
@@ -18,52 +18,45 @@ constexpr Str kKeywords[kKeywordCount] = {
     "unsafe", "unsized",  "use",  "virtual", "where",  "while",  "yield",
 };
 
-constexpr bool byte_less(Str a, Str b) {
-  for (std::uint32_t i = 0; i < a.len && i < b.len; ++i) {
-    if (a.ptr[i] != b.ptr[i]) return static_cast<unsigned char>(a.ptr[i]) < static_cast<unsigned char>(b.ptr[i]);
-  }
-  return a.len < b.len;
+// A perfect hash of the keywords: the first, middle and last characters and
+// the length, mixed by one multiplication, pick one of 128 slots, so a word
+// is compared with at most one keyword. (The multiplier was found by search.)
+constexpr std::uint32_t kSlotBits = 7;
+
+constexpr std::uint32_t slot_of(Str text) {
+  const std::uint32_t mixed = static_cast<unsigned char>(text.ptr[0]) |
+                              static_cast<unsigned char>(text.ptr[text.len / 2]) << 8 |
+                              static_cast<unsigned char>(text.ptr[text.len - 1]) << 16 | text.len << 24;
+  return (mixed * 0x97b8d321u) >> (32 - kSlotBits);
 }
 
-constexpr bool keywords_sorted() {
-  for (std::uint32_t k = 1; k < kKeywordCount; ++k) {
-    if (byte_less(kKeywords[k], kKeywords[k - 1])) return false;
-  }
-  return true;
-}
-static_assert(keywords_sorted());
-
-// The keywords starting with character c are kKeywords[first[c], first[c + 1]).
-struct FirstIndex {
-  std::uint8_t first[129];
+// Each keyword in its slot; empty slots hold the empty text, which no word of
+// two characters or more equals.
+struct Slots {
+  Str slot[1u << kSlotBits];
+  bool collision = false;
 };
 
-constexpr FirstIndex first_index() {
-  FirstIndex index{};
-  std::uint32_t k = 0;
-  for (std::uint32_t c = 0; c <= 128; ++c) {
-    while (k < kKeywordCount && static_cast<unsigned char>(kKeywords[k].ptr[0]) < c) ++k;
-    index.first[c] = static_cast<std::uint8_t>(k);
+constexpr Slots keyword_slots() {
+  Slots slots{};
+  for (const Str& keyword : kKeywords) {
+    Str& at = slots.slot[slot_of(keyword)];
+    if (at.len != 0) slots.collision = true;
+    at = keyword;
   }
-  return index;
+  return slots;
 }
-constexpr FirstIndex kFirst = first_index();
+constexpr Slots kSlots = keyword_slots();
+static_assert(!kSlots.collision, "every keyword has a slot of its own");
 
 }  // namespace
 
 bool is_keyword(Str text) {
-  // By first character: most identifiers are refused after one or two comparisons.
-  if (text.size() < 2 || text.size() > 8) return false;
-  const auto c = static_cast<unsigned char>(text[0]);
-  if (c >= 128) return false;
-  for (std::uint32_t k = kFirst.first[c]; k < kFirst.first[c + 1]; ++k)
-    if (kKeywords[k] == text) return true;
-  return false;
+  if (text.len < 2 || text.len > 8) return false;
+  return kSlots.slot[slot_of(text)] == text;
 }
 
 namespace parse {
-
-Ident ident_of(const Token& token) { return Ident{token.text, token.raw, token.span}; }
 
 const Error* parse_name(Cursor& c, Ident& out) {
   const Token* t = c.peek();

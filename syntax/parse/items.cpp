@@ -37,28 +37,21 @@ const Error* parse_tuple_field(Cursor& c, Field& out) {
   return nullptr;
 }
 
-// At most this many comma-separated elements in `tokens` (commas inside
-// generic arguments count too): enough room for the list at once.
-std::uint32_t most_elements(Tokens tokens) {
-  std::uint32_t commas = 0;
-  for (std::uint32_t i = 0; i < tokens.len; i = tokens.next(i)) commas += tokens[i].is_punct(',');
-  return commas + 1;
-}
-
 // `{ a: A, b: B }` or `(A, B)`: the group at the cursor.
 const Error* parse_fields(Cursor& c, Fields& out) {
   const Token& group = c.bump();
   const bool named = group.delimiter == Delimiter::Brace;
   out.kind = named ? Fields::Kind::Named : Fields::Kind::Unnamed;
   out.group_span = group.span;
-  out.fields.reserve(most_elements(group_contents(group)));
+  // A named field takes at least three tokens and a comma (`a: A,`), a tuple
+  // field one and a comma: room for as many fields as the group can hold.
+  out.fields.reserve(group.match / (named ? 4 : 2));
   Cursor in = c.enter(group);
   while (!in.eof()) {
-    Field field;
+    Field& field = push_new(out.fields);
     TESSERA_TRY(named ? parse_named_field(in, field) : parse_tuple_field(in, field));
     TESSERA_TRY(parse_separator(in, field.comma));
     out.trailing_comma = field.comma.present && in.eof();
-    out.fields.push(field);
   }
   return nullptr;
 }
@@ -82,14 +75,14 @@ const Error* parse_variants(Cursor& c, Item& item) {
   if (!c.is_group(Delimiter::Brace)) return c.error("expected `{`");
   const Token& group = c.bump();
   item.variants_span = group.span;
-  item.variants.reserve(most_elements(group_contents(group)));
+  // A variant takes at least one token and a comma.
+  item.variants.reserve(group.match / 2);
   Cursor in = c.enter(group);
   while (!in.eof()) {
-    Variant variant;
+    Variant& variant = push_new(item.variants);
     TESSERA_TRY(parse_variant(in, variant));
     TESSERA_TRY(parse_separator(in, variant.comma));
     item.variants_trailing_comma = variant.comma.present && in.eof();
-    item.variants.push(variant);
   }
   return nullptr;
 }
@@ -168,10 +161,9 @@ const Error* parse_item(Cursor& c, Item& item) {
 
 const Error* parse_item(Tokens tokens, Item& out) {
   parse::Cursor c(tokens, kCallSite);
-  Item item;
-  TESSERA_TRY(parse::parse_item(c, item));
+  out = Item{};
+  TESSERA_TRY(parse::parse_item(c, out));
   if (!c.eof()) return c.error_here(kUnexpectedToken);
-  out = item;
   return nullptr;
 }
 

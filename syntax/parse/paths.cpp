@@ -15,8 +15,8 @@ bool is_path_segment_ident(const Token& t) {
 }
 
 // A type in the arena for `out` to point at.
-Type* new_type(const Type*& out) {
-  Type* ty = make<Type>();
+Type* child_type(const Type*& out) {
+  Type* ty = new_type();
   out = ty;
   return ty;
 }
@@ -26,7 +26,7 @@ const Error* parse_parenthesized_args(Cursor& c, PathSegment& seg) {
   seg.args_kind = PathSegment::ArgsKind::Parenthesized;
   Cursor in = c.enter(c.bump());
   while (!in.eof()) {
-    Type* input = make<Type>();
+    Type* input = new_type();
     TESSERA_TRY(parse_type(in, true, *input));
     seg.inputs.push(input);
     if (in.eof()) break;
@@ -34,19 +34,23 @@ const Error* parse_parenthesized_args(Cursor& c, PathSegment& seg) {
   }
   if (c.is_arrow()) {
     c.bump(2);
-    TESSERA_TRY(parse_type(c, false, *new_type(seg.output)));
+    TESSERA_TRY(parse_type(c, false, *child_type(seg.output)));
   }
   return nullptr;
 }
 
-const Error* parse_path_segment(Cursor& c, PathStyle style, PathSegment& seg) {
+// `checked`: the caller has seen that the segment's identifier may begin a path.
+const Error* parse_path_segment(Cursor& c, PathStyle style, bool checked, PathSegment& seg) {
   const Token* t = c.peek();
-  if (!t || !is_path_segment_ident(*t)) {
+  if (!checked && (!t || !is_path_segment_ident(*t))) {
     if (t && t->is_ident() && !t->raw && is_keyword(t->text))
       return c.error_here(cat({"expected identifier, found keyword `", t->text, "`"}));
     return c.error("expected identifier");
   }
   seg.ident = ident_of(c.bump());
+  // Arguments start with punctuation or a parenthesis group.
+  const Token* next = c.peek();
+  if (!next || (!next->is_punct() && !next->is_open(Delimiter::Parenthesis))) return nullptr;
   bool turbofish = c.is_path_sep() && c.is_punct('<', 2);
   bool angle = style == PathStyle::Type && c.is_punct('<') && !c.is_punct('=', 1);
   if (turbofish || angle) {
@@ -58,13 +62,13 @@ const Error* parse_path_segment(Cursor& c, PathStyle style, PathSegment& seg) {
   return nullptr;
 }
 
-const Error* parse_path_segments(Cursor& c, PathStyle style, Vec<PathSegment>& out) {
+const Error* parse_path_segments(Cursor& c, PathStyle style, bool first_checked, Vec<PathSegment>& out) {
+  bool checked = first_checked;
   while (true) {
-    PathSegment seg;
-    TESSERA_TRY(parse_path_segment(c, style, seg));
-    out.push(seg);
+    TESSERA_TRY(parse_path_segment(c, style, checked, push_new(out)));
     if (!c.is_path_sep()) return nullptr;
     c.bump(2);
+    checked = false;
   }
 }
 
@@ -75,8 +79,11 @@ bool is_simple_binding_name(const Type& ty) {
 }
 
 bool starts_const_arg(const Cursor& c) {
-  return c.is_literal() || (c.is_punct('-') && c.is_literal(1)) || c.is_group(Delimiter::Brace) || c.is_ident("true") ||
-         c.is_ident("false");
+  const Token* t = c.peek();
+  if (!t) return false;
+  if (t->is_literal() || t->is_open(Delimiter::Brace)) return true;
+  if (t->is_punct('-')) return c.is_literal(1);
+  return t->is_ident("true") || t->is_ident("false");
 }
 
 // One argument inside `<...>`.
@@ -90,7 +97,7 @@ const Error* parse_generic_arg(Cursor& c, GenericArgument& out) {
     TESSERA_TRY(parse_const_arg(c));
     out.kind = Kind::Const;
   } else {
-    Type* ty = make<Type>();
+    Type* ty = new_type();
     TESSERA_TRY(parse_type(c, true, *ty));
     if (c.is_punct('=') && !c.is_punct('=', 1) && is_simple_binding_name(*ty)) {
       // `Item = T`, `Item<'a> = T`, `N = 3`
@@ -99,8 +106,7 @@ const Error* parse_generic_arg(Cursor& c, GenericArgument& out) {
         TESSERA_TRY(parse_const_arg(c));
         out.kind = Kind::AssocConst;
       } else {
-        Type value;
-        TESSERA_TRY(parse_type(c, true, value));
+        TESSERA_TRY(skip_type(c, true));
         out.kind = Kind::AssocType;
       }
     } else if (c.is_single_colon() && is_simple_binding_name(*ty)) {
@@ -167,13 +173,17 @@ const Error* parse_type_path(Cursor& c, PathStyle style, TypePath& out) {
     c.bump(2);
     out.leading_colon = true;
   }
-  return parse_path_segments(c, style, out.segments);
+  return parse_path_segments(c, style, false, out.segments);
+}
+
+const Error* parse_named_type_path(Cursor& c, TypePath& out) {
+  return parse_path_segments(c, PathStyle::Type, true, out.segments);
 }
 
 const Error* parse_qualified_path(Cursor& c, PathStyle style, TypePath& out) {
   c.bump();  // `<`
   QSelf* qself = make<QSelf>();
-  TESSERA_TRY(parse_type(c, true, *new_type(qself->type)));
+  TESSERA_TRY(parse_type(c, true, *child_type(qself->type)));
   if (c.eat_ident("as")) {
     TESSERA_TRY(parse_type_path(c, PathStyle::Type, out));
     qself->position = out.segments.len;
@@ -182,15 +192,13 @@ const Error* parse_qualified_path(Cursor& c, PathStyle style, TypePath& out) {
   if (!c.is_path_sep()) return c.error("expected `::`");
   c.bump(2);
   out.qself = qself;
-  return parse_path_segments(c, style, out.segments);
+  return parse_path_segments(c, style, false, out.segments);
 }
 
 const Error* parse_angle_args(Cursor& c, Vec<GenericArgument>& out) {
   c.bump();  // `<`
   while (!c.eat_punct('>')) {
-    GenericArgument arg;
-    TESSERA_TRY(parse_generic_arg(c, arg));
-    out.push(arg);
+    TESSERA_TRY(parse_generic_arg(c, push_new(out)));
     if (c.eat_punct(',')) continue;
     if (!c.is_punct('>')) return c.error("expected `,` or `>`");
   }

@@ -11,7 +11,7 @@ using Kind = Type::Kind;
 
 // A child type, in the arena.
 const Error* parse_elem(Cursor& c, bool allow_plus, const Type*& out) {
-  Type* ty = make<Type>();
+  Type* ty = new_type();
   out = ty;
   return parse_type(c, allow_plus, *ty);
 }
@@ -89,8 +89,7 @@ const Error* parse_bare_fn_arg(Cursor& c) {
     c.bump(3);
     return nullptr;
   }
-  Type ty;
-  return parse_type(c, true, ty);
+  return skip_type(c, true);
 }
 
 // `for<'a> unsafe extern "C" fn(A, B) -> C`
@@ -109,8 +108,7 @@ const Error* parse_bare_fn(Cursor& c, Type& out) {
   }
   if (c.is_arrow()) {
     c.bump(2);
-    Type output;
-    TESSERA_TRY(parse_type(c, false, output));
+    TESSERA_TRY(skip_type(c, false));
   }
   return nullptr;
 }
@@ -140,13 +138,19 @@ const Error* parse_bounded(Cursor& c, bool allow_plus, Kind kind, Type& out) {
 }
 
 // A path, a macro invocation `m!(...)`, or a bare trait object `A + Send`.
-const Error* parse_path_like(Cursor& c, bool allow_plus, Type& out) {
+// `named`: the path starts with an identifier that may begin one.
+const Error* parse_path_like(Cursor& c, bool allow_plus, bool named, Type& out) {
   out.kind = Kind::Path;
-  if (c.is_punct('<')) {
+  if (named) {
+    TESSERA_TRY(parse_named_type_path(c, out.path));
+  } else if (c.is_punct('<')) {
     TESSERA_TRY(parse_qualified_path(c, PathStyle::Type, out.path));
   } else {
     TESSERA_TRY(parse_type_path(c, PathStyle::Type, out.path));
   }
+  // What may follow is punctuation: `!` or `+`.
+  const Token* next = c.peek();
+  if (!next || !next->is_punct()) return nullptr;
   const PathSegment& last = out.path.segments.back();
   if (!out.path.qself && last.args_kind == PathSegment::ArgsKind::None && c.is_punct('!') && c.peek(1) &&
       c.peek(1)->is_open() && c.peek(1)->delimiter != Delimiter::None) {
@@ -170,12 +174,27 @@ const Error* parse_invisible_group(Cursor& c, Type& out) {
   return nullptr;
 }
 
+// Whether `next`, the token after a name, may make it a longer type: `::`,
+// `<`, `(`, `!` or `+`.
+bool extends_name(const Token* next) {
+  if (!next) return false;
+  if (next->is_punct()) return next->ch == ':' || next->ch == '<' || next->ch == '!' || next->ch == '+';
+  return next->is_open(Delimiter::Parenthesis);
+}
+
+// A type that starts with an ordinary name (none of the words tested in
+// parse_type_kind), as most do. Most are that one name: `u8`, `str`, `T`.
+const Error* parse_named_type(Cursor& c, bool allow_plus, Type& out) {
+  if (extends_name(c.peek(1))) return parse_path_like(c, allow_plus, true, out);
+  out.kind = Kind::Path;
+  push_new(out.path.segments).ident = ident_of(c.bump());
+  return nullptr;
+}
+
+// Any type but one that starts with an ordinary name.
 const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   const Token* t = c.peek();
   if (!t) return c.error("expected type");
-  // Most types start with an ordinary name: none of the words tested below.
-  if (t->is_ident() && !t->raw && !is_keyword(t->text) && !(t->text == "_") && !(t->text == "safe"))
-    return parse_path_like(c, allow_plus, out);
   if (t->is_open(Delimiter::None)) return parse_invisible_group(c, out);
   if (t->is_open(Delimiter::Parenthesis)) return parse_tuple_or_paren(c, out);
   if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(c, out);
@@ -186,7 +205,7 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
     out.kind = Kind::Never;
     return nullptr;
   }
-  if (t->is_punct('<') || c.is_path_sep()) return parse_path_like(c, allow_plus, out);
+  if (t->is_punct('<') || c.is_path_sep()) return parse_path_like(c, allow_plus, false, out);
   if (t->is_ident("_")) {
     c.bump();
     out.kind = Kind::Infer;
@@ -196,7 +215,7 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
   if (starts_bare_fn(c)) return parse_bare_fn(c, out);
   if (t->is_ident("dyn")) return parse_bounded(c, allow_plus, Kind::TraitObject, out);
   if (t->is_ident("impl")) return parse_bounded(c, allow_plus, Kind::ImplTrait, out);
-  if (starts_path(c)) return parse_path_like(c, allow_plus, out);
+  if (starts_path(c)) return parse_path_like(c, allow_plus, false, out);
   if (t->is_ident() && !t->raw) return c.error_here(cat({"expected type, found keyword `", t->text, "`"}));
   return c.error("expected type");
 }
@@ -206,21 +225,32 @@ const Error* parse_type_kind(Cursor& c, bool allow_plus, Type& out) {
 const Error* parse_type(Cursor& c, bool allow_plus, Type& out) {
   const std::uint32_t start = c.position();
   if (!c.descend()) return c.error_here("type is nested too deeply");
-  TESSERA_TRY(parse_type_kind(c, allow_plus, out));
+  const Token* t = c.peek();
+  if (t && t->is_ident() && !t->raw && !is_keyword(t->text) && !(t->text == "_") && !(t->text == "safe")) {
+    TESSERA_TRY(parse_named_type(c, allow_plus, out));
+  } else {
+    TESSERA_TRY(parse_type_kind(c, allow_plus, out));
+  }
   c.ascend();
   out.tokens = c.since(start);
   out.span = c.range_since(start);
   return nullptr;
 }
 
+Type* new_type() { return make<Type>(); }
+
+const Error* skip_type(Cursor& c, bool allow_plus) {
+  Type ty;
+  return parse_type(c, allow_plus, ty);
+}
+
 }  // namespace parse
 
 const Error* parse_type(Tokens tokens, Type& out) {
   parse::Cursor c(tokens, kCallSite);
-  Type ty;
-  TESSERA_TRY(parse::parse_type(c, true, ty));
+  out = Type{};
+  TESSERA_TRY(parse::parse_type(c, true, out));
   if (!c.eof()) return c.error_here(kUnexpectedToken);
-  out = ty;
   return nullptr;
 }
 

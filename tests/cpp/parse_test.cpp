@@ -646,6 +646,10 @@ TEST(IsKeyword, StrictAndReservedOnly) {
   for (const char* word :
        {"union", "_", "macro_rules", "Struct", "str", "u8", "auto", "default", "", "a", "yields", "é"})
     EXPECT_FALSE(is_keyword(Str::of(word))) << word;
+  // Words of a keyword's length that hash to its slot (`name` and `else`,
+  // and words that differ from `type`, `while`, `continue` only between
+  // the characters the hash reads): only the comparison refuses them.
+  for (const char* word : {"name", "tape", "waile", "cantinue"}) EXPECT_FALSE(is_keyword(Str::of(word))) << word;
 }
 
 // Every field of two tokens, spans included (tokens_equal ignores spans).
