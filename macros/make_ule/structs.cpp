@@ -19,6 +19,19 @@ constexpr Str kFieldCfgError =
     "#[make_ule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
     "the byte form must know every field; put the #[cfg] on the whole struct instead";
 
+// The companion's field declarations in the brackets of the struct's kind.
+Tokens companion_fields(const Vec<FieldInfo>& fields, const Fields& data) {
+  std::uint32_t size = 2;  // the brackets
+  for (const FieldInfo& f : fields) size += f.field->ty.tokens.len + f.field->vis.tokens.len + ule::kUleFieldExtraTokens;
+  TokenBuf out;
+  out.reserve(size);
+  open_field_list(out, data);
+  ListWriter decls(out);
+  for (const FieldInfo& f : fields) ule::write_ule_field(f, decls.next());
+  out.close();
+  return out.view();
+}
+
 Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& data, const Vec<FieldInfo>& fields) {
   static const Template tpl(R"(
     #[repr(#repr)]
@@ -27,14 +40,17 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
     #[allow(missing_docs)]
     #vis struct #ule_name #fields #semi
   )");
-  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
+  const Str doc = string_literal({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
   return tpl.expand({{"repr", repr_for(data)},
-                     {"doc", lit_str(doc)},
+                     {"doc", literal_token(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
-                     {"fields", wrap_field_inits(ule::make_ule_fields(fields), data)},
+                     {"fields", companion_fields(fields, data)},
                      {"semi", semi_for(data)}});
 }
+
+// Room for one conversion init beyond its field's type: 20 tokens and a comma.
+constexpr std::uint32_t kInitExtraTokens = 21;
 
 // `#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor)` per field,
 // in the brackets of the struct's kind.
@@ -42,16 +58,21 @@ Tokens conversion_inits(const Vec<FieldInfo>& fields, const Fields& data, Str me
   static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor))");
   const Token method_ident = make_ident(method);
   const Token value_ident = make_ident(value);
-  Vec<Tokens> inits;
-  inits.reserve(fields.size());
+  std::uint32_t size = 2;  // the brackets
+  for (const FieldInfo& f : fields) size += f.field->ty.tokens.len + kInitExtraTokens;
+  TokenBuf out;
+  out.reserve(size);
+  open_field_list(out, data);
+  ListWriter inits(out);
   for (const FieldInfo& f : fields) {
-    inits.push(tpl.expand({{"setter", f.setter()},
-                           {"ty", f.field->ty},
-                           {"method", method_ident},
-                           {"value", value_ident},
-                           {"accessor", f.accessor}}));
+    tpl.expand_into(inits.next(), {{"setter", f.setter()},
+                                   {"ty", f.field->ty},
+                                   {"method", method_ident},
+                                   {"value", value_ident},
+                                   {"accessor", f.accessor}});
   }
-  return wrap_field_inits(inits, data);
+  out.close();
+  return out.view();
 }
 
 Tokens as_ule_impl(const Ident& name, const Ident& ule_name, const Vec<FieldInfo>& fields, const Fields& data) {

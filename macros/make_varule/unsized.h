@@ -70,6 +70,7 @@ struct UnsizedField {
   // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
   // writes the stored type's bytes (the runtime's functions infer it).
   Tokens field_ref() const;
+  void write_field_ref(TokenBuf& out) const;
   // `<Enc as tessera::ule::EncodeAsVarULE<VarTy>>::method(value, args)`.
   Tokens encode_func(Tokens method, Tokens args) const;
 };
@@ -104,7 +105,8 @@ class UnsizedFields {
   // Writes the tail into `dst`, after the sized fields were written.
   Tokens encode_write(Tokens dst) const;
   bool has_zf() const;
-  void push_zf_setters(Vec<Tokens>& field_inits) const;
+  // The initialisers of the unsized fields in TesseraFrom, after the sized ones.
+  void write_zf_setters(ListWriter& field_inits) const;
   Tokens maybe_multi_getters() const;  // empty for one field
 
  private:

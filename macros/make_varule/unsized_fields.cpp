@@ -38,18 +38,28 @@ Tokens UnsizedFields::varule_accessor() const {
 Tokens UnsizedFields::build_multi_tys() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
   static const Template tpl("&#varule_ty");
-  Vec<Tokens> tys;
-  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.varule_ty}}));
-  return tuple_elems(tys);
+  std::uint32_t size = 0;  // each type, its `&` and its comma
+  for (const UnsizedField& f : fields_) size += f.varule_ty.len + 2;
+  TokenBuf tys;
+  tys.reserve(size);
+  ListWriter list(tys);
+  for (const UnsizedField& f : fields_) tpl.expand_into(list.next(), {{"varule_ty", f.varule_ty}});
+  list.end_tuple();
+  return tys.view();
 }
 
 // `&self.a, &self.b`: the fields, for the runtime's calls that encode each
 // with its own type's EncodeAsVarULE.
 Tokens UnsizedFields::build_field_refs() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
-  Vec<Tokens> values;
-  for (const UnsizedField& f : fields_) values.push(f.field_ref());
-  return tuple_elems(values);
+  std::uint32_t size = 0;  // each accessor, `&self.` and its comma
+  for (const UnsizedField& f : fields_) size += f.field.accessor.len + 4;
+  TokenBuf values;
+  values.reserve(size);
+  ListWriter list(values);
+  for (const UnsizedField& f : fields_) f.write_field_ref(list.next());
+  list.end_tuple();
+  return values.view();
 }
 
 Tokens UnsizedFields::varule_validator() const {
@@ -160,14 +170,14 @@ bool UnsizedFields::has_zf() const {
   return true;
 }
 
-void UnsizedFields::push_zf_setters(Vec<Tokens>& field_inits) const {
+void UnsizedFields::write_zf_setters(ListWriter& field_inits) const {
   if (single()) {
     // The companion holds the field itself.
     static const Template tpl(R"(
         #setter tessera::__derive::borrow_field(&other.#accessor)
     )");
     const UnsizedField& f = fields_.front();
-    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"accessor", f.field.accessor}}));
+    tpl.expand_into(field_inits.next(), {{"setter", f.field.setter()}, {"accessor", f.field.accessor}});
     return;
   }
   // Each field is reached through the companion's getter for it.
@@ -175,7 +185,7 @@ void UnsizedFields::push_zf_setters(Vec<Tokens>& field_inits) const {
       #setter tessera::__derive::borrow_field(other.#getter())
   )");
   for (const UnsizedField& f : fields_) {
-    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"getter", f.field.getter()}}));
+    tpl.expand_into(field_inits.next(), {{"setter", f.field.setter()}, {"getter", f.field.getter()}});
   }
 }
 
@@ -199,7 +209,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
   out.reserve(64 * fields_.size());
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     const UnsizedField& f = fields_[i];
-    tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},
+    tpl.expand_into(out, {{"doc", literal_token(f.field.getter_doc("Access the VarULE type behind "))},
                           {"getter", f.field.getter()},
                           {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},

@@ -152,17 +152,12 @@ FieldOffsets generate_ule_validators(const Vec<FieldInfo>& fields, const Ident& 
   return generate_per_field_offsets(fields, false, validator, &slice);
 }
 
-Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields, Vec<Tokens>* types) {
+std::uint32_t write_ule_field(const FieldInfo& field, TokenBuf& out) {
   static const Template tpl(R"(#vis #setter <#ty as tessera::ule::AsULE>::ULE)");
-  Vec<Tokens> decls;
-  decls.reserve(fields.size());
-  for (const FieldInfo& field : fields) {
-    const Tokens setter = field.setter();
-    const Tokens decl = tpl.expand({{"vis", field.field->vis}, {"setter", setter}, {"ty", field.field->ty}});
-    decls.push(decl);
-    if (types != nullptr) types->push(decl.slice(field.field->vis.tokens.len + setter.len, decl.len));
-  }
-  return decls;
+  const Tokens setter = field.setter();
+  const std::uint32_t type_start = out.size() + field.field->vis.tokens.len + setter.len;
+  tpl.expand_into(out, {{"vis", field.field->vis}, {"setter", setter}, {"ty", field.field->ty}});
+  return type_start;
 }
 
 // Types no crate can implement AsULE for: the runtime implements it for none

@@ -6,28 +6,33 @@
 namespace tessera {
 namespace {
 
-// The tokens copied into the arena, as a slice.
-Tokens owned(std::initializer_list<Token> tokens) {
-  Token* p = make_raw<Token>(tokens.size());
-  std::uint32_t n = 0;
-  for (const Token& t : tokens) p[n++] = t;
-  return Tokens(p, n);
-}
-
-}  // namespace
-
-FieldInfo FieldInfo::new_for_field(const Field& field, std::uint32_t index) {
+// The descriptor of `field` whose accessor is written at `tokens`, room for two.
+FieldInfo info_at(const Field& field, std::uint32_t index, Token* tokens) {
   FieldInfo info;
-  info.accessor = field.named() ? owned({field.name.token()}) : owned({lit_int(index)});
+  if (field.named()) {
+    tokens[0] = field.name.token();
+    tokens[1] = punct_token(':');
+  } else {
+    tokens[0] = lit_int(index);
+  }
+  info.accessor = Tokens(tokens, 1);
   info.field = &field;
   info.index = index;
   return info;
 }
 
+}  // namespace
+
+FieldInfo FieldInfo::new_for_field(const Field& field, std::uint32_t index) {
+  return info_at(field, index, make_raw<Token>(2));
+}
+
 Vec<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
+  const auto count = static_cast<std::uint32_t>(end - begin);
   Vec<FieldInfo> list;
-  list.reserve(static_cast<std::size_t>(end - begin));
-  for (const Field* f = begin; f != end; ++f) list.push(new_for_field(*f, list.len));
+  list.reserve(count);
+  Token* tokens = make_raw<Token>(2 * std::size_t{count});  // the accessors of all fields at once
+  for (std::uint32_t i = 0; i < count; ++i) list.push(info_at(begin[i], i, tokens + 2 * i));
   return list;
 }
 
@@ -35,18 +40,18 @@ Vec<FieldInfo> FieldInfo::make_list(const Vec<Field>& fields) { return make_list
 
 Tokens FieldInfo::setter() const {
   if (!is_named()) return {};
-  return owned({field->name.token(), punct_token(':')});
+  return Tokens(accessor.ptr, 2);  // the name and the `:` after it
 }
 
 Tokens FieldInfo::getter() const {
-  if (is_named()) return owned({field->name.token()});
-  return owned({suffixed_ident("field", index, field->span.first).token()});
+  if (is_named()) return accessor;
+  return copy_one(suffixed_ident("field", index, field->span.first).token());
 }
 
-Str FieldInfo::getter_doc_name() const {
-  if (!is_named()) return StrBuf().add("tuple struct field #").add_uint(index).str();
+Str FieldInfo::getter_doc(LiteralPiece prefix) const {
+  if (!is_named()) return string_literal({prefix, "tuple struct field #", StrBuf().add_uint(index).str()});
   const Ident& name = field->name;
-  return cat({"the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field"});
+  return string_literal({prefix, "the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field"});
 }
 
 Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
@@ -54,16 +59,27 @@ Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
 }
 
 Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields) {
-  if (fields.kind == Fields::Kind::Unit)
-    unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
   std::uint32_t size = 2 + inits.len;  // the group, the inits and their commas
   for (const Tokens& init : inits) size += init.len;
   TokenBuf out;
   out.reserve(size);
-  out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
+  open_field_list(out, fields);
   join_into(out, inits);
   out.close();
   return out.view();
+}
+
+void open_field_list(TokenBuf& out, const Fields& fields) {
+  if (fields.kind == Fields::Kind::Unit)
+    unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
+  out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
+}
+
+// As join() spaces a separator: `,` joint to a punctuation character before
+// it (`Vec<u8>,`), unless that is a quote or the list is still empty.
+void ListWriter::separator() {
+  if (out_.size() != start_ && out_.back().is_punct() && out_.back().ch != '\'') out_.back().spacing = Spacing::Joint;
+  out_.push(punct_token(','));
 }
 
 }  // namespace tessera

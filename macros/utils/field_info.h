@@ -3,13 +3,17 @@
 
 #include <cstdint>
 
+#include "syntax/diagnostics.h"
 #include "syntax/syntax.h"
 #include "syntax/tokens.h"
 
 namespace tessera {
 
 struct FieldInfo {
-  Tokens accessor;               // what follows `value.`: the name, or the index literal
+  // What follows `value.`: the name, or the index literal. A name is
+  // followed in memory by the `:` of its setter, so that the accessor, the
+  // setter and the getter of a named field are slices of one copy.
+  Tokens accessor;
   const Field* field = nullptr;  // borrowed from the parsed item
   std::uint32_t index = 0;
 
@@ -21,7 +25,9 @@ struct FieldInfo {
   bool is_named() const { return field->named(); }
   Tokens setter() const;        // `name :` or nothing
   Tokens getter() const;        // `name` or `field_<index>`
-  Str getter_doc_name() const;  // "the unsized `name` field" / "tuple struct field #2"
+  // The string literal of the getter's doc, `prefix` followed by the field:
+  // "<prefix>the unsized `name` field" / "<prefix>tuple struct field #2".
+  Str getter_doc(LiteralPiece prefix) const;
 };
 
 // `name_n` carrying `span`.
@@ -30,5 +36,33 @@ Ident suffixed_ident(Str name, std::uint32_t n, SpanId span);
 // `{ a, b }` for named fields, `( a, b )` for tuple fields. A unit field set
 // is an internal error.
 Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields);
+// The same written in place: opens the group of wrap_field_inits in `out`,
+// whose elements a ListWriter then writes; the caller closes it.
+void open_field_list(TokenBuf& out, const Fields& fields);
+
+// A comma-separated list written element by element straight into the buffer
+// it ends up in, as join() and tuple_elems() would join the elements: next()
+// writes the separator after the previous element and returns the buffer to
+// write the next one into (by Template::expand_into, say).
+class ListWriter {
+ public:
+  explicit ListWriter(TokenBuf& out) : out_(out), start_(out.size()) {}
+
+  TokenBuf& next() {
+    if (count_++ > 0) separator();
+    return out_;
+  }
+  // Ends the elements of a tuple: `A,` for one (a tuple, not parentheses).
+  void end_tuple() {
+    if (count_ == 1) separator();
+  }
+
+ private:
+  void separator();
+
+  TokenBuf& out_;
+  std::uint32_t start_;  // where the list starts in `out_`
+  std::uint32_t count_ = 0;
+};
 
 }  // namespace tessera

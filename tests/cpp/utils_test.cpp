@@ -142,7 +142,7 @@ TEST_F(FieldInfoTest, NamedAndTupleRoles) {
       EXPECT_TOKENS(infos[i].accessor, c.fields[i].accessor);
       EXPECT_TOKENS(infos[i].setter(), c.fields[i].setter);
       EXPECT_TOKENS(infos[i].getter(), c.fields[i].getter);
-      EXPECT_EQ(str(infos[i].getter_doc_name()), c.fields[i].doc_name);
+      EXPECT_EQ(str(infos[i].getter_doc("Getter of ")), std::string("\"Getter of ") + c.fields[i].doc_name + "\"");
     }
   }
 }
