@@ -57,9 +57,13 @@ bool plain_word(const char* p) {
   return !control && !high && !has_zero_byte(w ^ ('\\' * kOnes)) && !has_zero_byte(w ^ ('"' * kOnes));
 }
 
-// The length of the start of `text` that a string literal holds as it is:
-// printable ASCII other than `\` and `"`.
-std::size_t plain_prefix(Str text) {
+}  // namespace
+
+Str string_literal(Str text) {
+  StrBuf out;
+  out.reserve(text.size() + 2);  // the quotes and the text, when nothing needs escaping
+  out.add('"');
+  // Printable ASCII other than `\` and `"` is copied as it is, in one go.
   std::size_t plain = 0;
   while (plain + 8 <= text.size() && plain_word(text.ptr + plain)) plain += 8;
   while (plain < text.size()) {
@@ -67,45 +71,6 @@ std::size_t plain_prefix(Str text) {
     if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') break;
     ++plain;
   }
-  return plain;
-}
-
-// `"`, the pieces, `"`, in one allocation of exactly that size.
-Str quoted(std::initializer_list<LiteralPiece> pieces, std::size_t size) {
-  char* out = make_raw<char>(size + 2);
-  char* at = out;
-  *at++ = '"';
-  for (const LiteralPiece& piece : pieces) {
-    if (piece.text.len != 0) std::memcpy(at, piece.text.ptr, piece.text.len);
-    at += piece.text.len;
-  }
-  *at = '"';
-  return Str(out, size + 2);
-}
-
-}  // namespace
-
-Str string_literal(std::initializer_list<LiteralPiece> pieces) {
-  std::size_t size = 0;
-  bool plain = true;
-  for (const LiteralPiece& piece : pieces) {
-    plain = plain && (piece.plain || plain_prefix(piece.text) == piece.text.size());
-    size += piece.text.size();
-  }
-  if (plain) return quoted(pieces, size);
-  StrBuf text;
-  text.reserve(size);
-  for (const LiteralPiece& piece : pieces) text.add(piece.text);
-  return string_literal(text.str());
-}
-
-Str string_literal(Str text) {
-  // Printable ASCII other than `\` and `"` is copied as it is, in one go.
-  const std::size_t plain = plain_prefix(text);
-  if (plain == text.size()) return quoted({text}, text.size());
-  StrBuf out;
-  out.reserve(text.size() + 2);  // the quotes and the text, when little needs escaping
-  out.add('"');
   out.add(text.substr(0, plain));
   for (std::size_t i = plain; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);

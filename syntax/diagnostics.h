@@ -30,24 +30,4 @@ Tokens to_compile_error(const Error& error);
 // `"text"` with Rust escapes.
 Str string_literal(Str text);
 
-// A piece of a string literal's text: a C++ string literal, of which the
-// compiler finds whether it needs escapes, or any text.
-struct LiteralPiece {
-  Str text;
-  bool plain = false;  // known to be printable ASCII other than `\` and `"`
-
-  consteval LiteralPiece(const char* literal) : text(literal), plain(true) {  // NOLINT: string literals
-    for (std::uint32_t i = 0; i < text.len; ++i) {
-      const char c = text.ptr[i];
-      plain = plain && c >= 0x20 && c < 0x7F && c != '\\' && c != '"';
-    }
-  }
-  LiteralPiece(Str t) : text(t) {}  // NOLINT: any text
-};
-
-// The same for the pieces one after the other: written at once when none
-// needs an escape (docs naming identifiers), which only the pieces not known
-// to be plain are searched for.
-Str string_literal(std::initializer_list<LiteralPiece> pieces);
-
 }  // namespace tessera

@@ -223,9 +223,9 @@ Tokens make_ule_enum_impl(const Ident& name, const Ident& ule_name, const Item& 
         }
     }
   )");
-  const Str doc = string_literal({"[`ULE`](tessera::ule::ULE) type for ", name.text});
+  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for ", name.text});
   return tpl.expand({{"companion_traits", companion_traits(ule_name, flags)},
-                     {"doc", literal_token(doc)},
+                     {"doc", lit_str(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
                      {"validate_byte_slice", validate_byte_slice_fn(bound)},

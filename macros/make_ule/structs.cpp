@@ -19,19 +19,6 @@ constexpr Str kFieldCfgError =
     "#[make_ule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
     "the byte form must know every field; put the #[cfg] on the whole struct instead";
 
-// The companion's field declarations in the brackets of the struct's kind.
-Tokens companion_fields(const Vec<FieldInfo>& fields, const Fields& data) {
-  std::uint32_t size = 2;  // the brackets
-  for (const FieldInfo& f : fields) size += f.field->ty.tokens.len + f.field->vis.tokens.len + ule::kUleFieldExtraTokens;
-  TokenBuf out;
-  out.reserve(size);
-  open_field_list(out, data);
-  ListWriter decls(out);
-  for (const FieldInfo& f : fields) ule::write_ule_field(f, decls.next());
-  out.close();
-  return out.view();
-}
-
 Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& data, const Vec<FieldInfo>& fields) {
   static const Template tpl(R"(
     #[repr(#repr)]
@@ -40,12 +27,22 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
     #[allow(missing_docs)]
     #vis struct #ule_name #fields #semi
   )");
-  const Str doc = string_literal({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
+  // The field declarations in the brackets of the struct's kind.
+  std::uint32_t size = 2;  // the brackets
+  for (const FieldInfo& f : fields)
+    size += f.field->ty.tokens.len + f.field->vis.tokens.len + ule::kUleFieldExtraTokens;
+  TokenBuf decls;
+  decls.reserve(size);
+  open_field_list(decls, data);
+  ListWriter list(decls);
+  for (const FieldInfo& f : fields) ule::write_ule_field(f, list.next());
+  decls.close();
+  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
   return tpl.expand({{"repr", repr_for(data)},
-                     {"doc", literal_token(doc)},
+                     {"doc", lit_str(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
-                     {"fields", companion_fields(fields, data)},
+                     {"fields", decls.view()},
                      {"semi", semi_for(data)}});
 }
 

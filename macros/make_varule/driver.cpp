@@ -125,7 +125,7 @@ Tokens no_unsized_field_error(const Item& input, const Vec<Ident>& custom) {
 }
 
 Token doc_literal(const Ident& name) {
-  return literal_token(string_literal(
+  return lit_str(cat(
       {"[`VarULE`](tessera::ule::VarULE) type for [`", name.text, "`]. See [`", name.text, "`] for documentation."}));
 }
 
@@ -136,13 +136,9 @@ struct CompanionTypes {
   Tokens tail;
 };
 
-// Where a field's type sits in the companion's field list.
-struct TypeRange {
-  std::uint32_t start, end;
-};
-
 // The companion's fields in the brackets of the struct's kind: the sized
-// fields' ULE forms, then the unsized tail.
+// fields' ULE forms, then the unsized tail. The list is written in room of
+// its final size, so the types are slices of it taken as it is written.
 Tokens companion_fields(const Fields& input_fields, const Vec<FieldInfo>& sized, const UnsizedFields& unsized,
                         CompanionTypes& types) {
   static const Template tail_tpl("#tail_vis #tail_setter #tail_ty");
@@ -153,22 +149,16 @@ Tokens companion_fields(const Fields& input_fields, const Vec<FieldInfo>& sized,
   fields.reserve(size);
   open_field_list(fields, input_fields);
   ListWriter decls(fields);
-  Vec<TypeRange> ranges;
-  ranges.reserve(sized.size());
+  types.sized.reserve(sized.size());
   for (const FieldInfo& f : sized) {
     const std::uint32_t start = ule::write_ule_field(f, decls.next());
-    ranges.push(TypeRange{start, fields.size()});
+    types.sized.push(Tokens(&fields[start], fields.size() - start));
   }
   const std::uint32_t tail_start = decls.next().size() + vis.len + setter.len;
   tail_tpl.expand_into(fields, {{"tail_vis", vis}, {"tail_setter", setter}, {"tail_ty", tail_ty}});
-  const std::uint32_t tail_end = fields.size();
+  types.tail = Tokens(&fields[tail_start], fields.size() - tail_start);
   fields.close();
-  // Slices of the finished list, which no longer moves.
-  const Tokens list = fields.view();
-  types.sized.reserve(ranges.size());
-  for (const TypeRange& r : ranges) types.sized.push(list.slice(r.start, r.end));
-  types.tail = list.slice(tail_start, tail_end);
-  return list;
+  return fields.view();
 }
 
 void write_companion(const Item& input, const Ident& ule_name, const Vec<FieldInfo>& sized,

@@ -35,7 +35,7 @@ bool sized_values(const Vec<FieldInfo>& sized, Tokens& out) {
   values.reserve(kValueTokens * sized.size());
   ListWriter list(values);
   for (const FieldInfo& field : sized) value_tpl.expand_into(list.next(), {{"accessor", field.accessor}});
-  list.end_tuple();
+  if (sized.size() == 1) list.next();  // `(a,)`: a tuple
   out = values.view();
   return true;
 }

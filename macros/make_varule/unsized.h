@@ -67,9 +67,9 @@ struct UnsizedField {
   // the code past the runtime's tuples of unsized fields, or of sized ones,
   // names them, so they are built where asked for.
   Encodeable encodeable_tokens() const;
-  // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
-  // writes the stored type's bytes (the runtime's functions infer it).
-  Tokens field_ref() const;
+  // Writes `&self.<accessor>`: the field as declared, whose own
+  // EncodeAsVarULE writes the stored type's bytes (the runtime's functions
+  // infer it).
   void write_field_ref(TokenBuf& out) const;
   // `<Enc as tessera::ule::EncodeAsVarULE<VarTy>>::method(value, args)`.
   Tokens encode_func(Tokens method, Tokens args) const;
@@ -115,13 +115,12 @@ class UnsizedFields {
   Tokens build_multi_tys() const;
   Tokens build_field_refs() const;
   Vec<Tokens> length_exprs() const;
-  Tokens field_refs_tuple() const { return field_refs_; }
 
   Vec<UnsizedField> fields_;
-  // Built once by the constructor; empty for one field or past the arity of
-  // the runtime's tuples.
+  // Built once by the constructor; empty past the arity of the runtime's
+  // tuples, and the types also for one field.
   Tokens multi_tys_;
-  Tokens field_refs_;  // field_refs_tuple()
+  Tokens field_refs_;  // `&self.a, &self.b`, or `&self.a` for one field
 };
 
 }  // namespace tessera::make_varule

@@ -225,19 +225,9 @@ UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
   return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
-namespace {
-
-const Template& field_ref_template() {
-  static const Template tpl("&self.#accessor");
-  return tpl;
-}
-
-}  // namespace
-
-Tokens UnsizedField::field_ref() const { return field_ref_template().expand({{"accessor", field.accessor}}); }
-
 void UnsizedField::write_field_ref(TokenBuf& out) const {
-  field_ref_template().expand_into(out, {{"accessor", field.accessor}});
+  static const Template tpl("&self.#accessor");
+  tpl.expand_into(out, {{"accessor", field.accessor}});
 }
 
 Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {

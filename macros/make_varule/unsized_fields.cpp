@@ -44,21 +44,19 @@ Tokens UnsizedFields::build_multi_tys() const {
   tys.reserve(size);
   ListWriter list(tys);
   for (const UnsizedField& f : fields_) tpl.expand_into(list.next(), {{"varule_ty", f.varule_ty}});
-  list.end_tuple();
-  return tys.view();
+  return tys.view();  // of two fields or more: no trailing comma
 }
 
 // `&self.a, &self.b`: the fields, for the runtime's calls that encode each
-// with its own type's EncodeAsVarULE.
+// with its own type's EncodeAsVarULE; one field is `&self.a`, no tuple.
 Tokens UnsizedFields::build_field_refs() const {
-  if (single() || fields_.size() > kMaxMultiFields) return {};
+  if (fields_.size() > kMaxMultiFields) return {};
   std::uint32_t size = 0;  // each accessor, `&self.` and its comma
   for (const UnsizedField& f : fields_) size += f.field.accessor.len + 4;
   TokenBuf values;
   values.reserve(size);
   ListWriter list(values);
   for (const UnsizedField& f : fields_) f.write_field_ref(list.next());
-  list.end_tuple();
   return values.view();
 }
 
@@ -100,11 +98,11 @@ Tokens UnsizedFields::encode_len(const Ident& size_const) const {
   if (single()) {
     const UnsizedField& f = fields_.front();
     static const Template tpl("tessera::__derive::var_len::<#varule_ty, _>(#size_const, #value)");
-    return tpl.expand({{"varule_ty", f.varule_ty}, {"size_const", size_const}, {"value", f.field_ref()}});
+    return tpl.expand({{"varule_ty", f.varule_ty}, {"size_const", size_const}, {"value", field_refs_}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::var_multi_len::<(#tys), _>(#size_const, (#values))");
-    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", field_refs_}});
   }
   static const Template tpl(R"(
       tessera::__derive::encoded_len(#size_const, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs]))
@@ -119,14 +117,13 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
         tessera::__derive::write_var::<#ule_name, #varule_ty, _, _, _>(self, dst, (#sized_values), #value)
     )");
     return tpl.expand(
-        {{"ule_name", ule_name}, {"varule_ty", f.varule_ty}, {"sized_values", sized_values}, {"value", f.field_ref()}});
+        {{"ule_name", ule_name}, {"varule_ty", f.varule_ty}, {"sized_values", sized_values}, {"value", field_refs_}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl(R"(
         tessera::__derive::write_var_multi::<#ule_name, (#tys), _, _, _>(self, dst, (#sized_values), (#values))
     )");
-    return tpl.expand(
-        {{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", field_refs_}});
   }
   return {};
 }
@@ -138,7 +135,7 @@ Tokens UnsizedFields::encode_write(Tokens dst) const {
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
-    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", field_refs_}});
   }
   static const Template set_tpl(R"(
       multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)
@@ -209,7 +206,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
   out.reserve(64 * fields_.size());
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     const UnsizedField& f = fields_[i];
-    tpl.expand_into(out, {{"doc", literal_token(f.field.getter_doc("Access the VarULE type behind "))},
+    tpl.expand_into(out, {{"doc", lit_str(f.field.getter_doc("Access the VarULE type behind "))},
                           {"getter", f.field.getter()},
                           {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},

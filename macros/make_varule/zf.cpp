@@ -11,11 +11,6 @@ constexpr Str kNoLifetime = "Can only generate TesseraFrom impls for types with 
 // Room for one field's initialiser, at most 16 tokens, and its comma.
 constexpr std::uint32_t kInitTokens = 17;
 
-void write_sized_init(const FieldInfo& field, TokenBuf& out) {
-  static const Template tpl("#setter tessera::__derive::from_field(other.#accessor)");
-  tpl.expand_into(out, {{"setter", field.setter()}, {"accessor", field.accessor}});
-}
-
 }  // namespace
 
 void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, const Fields& fields, const Ident& name,
@@ -26,11 +21,13 @@ void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
     return;
   }
 
+  static const Template sized_tpl("#setter tessera::__derive::from_field(other.#accessor)");
   TokenBuf inits;
   inits.reserve(kInitTokens * fields.size() + 2);
   open_field_list(inits, fields);
   ListWriter list(inits);
-  for (const FieldInfo& field : sized) write_sized_init(field, list.next());
+  for (const FieldInfo& field : sized)
+    sized_tpl.expand_into(list.next(), {{"setter", field.setter()}, {"accessor", field.accessor}});
   unsized.write_zf_setters(list);
   inits.close();
 
@@ -43,8 +40,7 @@ void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
           }
       }
   )");
-  tpl.expand_into(
-      out, {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", inits.view()}});
+  tpl.expand_into(out, {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", inits.view()}});
 }
 
 }  // namespace tessera::make_varule

@@ -4,35 +4,26 @@
 #include "syntax/quote.h"
 
 namespace tessera {
-namespace {
 
-// The descriptor of `field` whose accessor is written at `tokens`, room for two.
-FieldInfo info_at(const Field& field, std::uint32_t index, Token* tokens) {
-  FieldInfo info;
+FieldInfo FieldInfo::new_for_field(const Field& field, std::uint32_t index) {
+  Token* tokens = make_raw<Token>(2);
   if (field.named()) {
     tokens[0] = field.name.token();
     tokens[1] = punct_token(':');
   } else {
     tokens[0] = lit_int(index);
   }
+  FieldInfo info;
   info.accessor = Tokens(tokens, 1);
   info.field = &field;
   info.index = index;
   return info;
 }
 
-}  // namespace
-
-FieldInfo FieldInfo::new_for_field(const Field& field, std::uint32_t index) {
-  return info_at(field, index, make_raw<Token>(2));
-}
-
 Vec<FieldInfo> FieldInfo::make_list(const Field* begin, const Field* end) {
-  const auto count = static_cast<std::uint32_t>(end - begin);
   Vec<FieldInfo> list;
-  list.reserve(count);
-  Token* tokens = make_raw<Token>(2 * std::size_t{count});  // the accessors of all fields at once
-  for (std::uint32_t i = 0; i < count; ++i) list.push(info_at(begin[i], i, tokens + 2 * i));
+  list.reserve(static_cast<std::size_t>(end - begin));
+  for (const Field* f = begin; f != end; ++f) list.push(new_for_field(*f, list.len));
   return list;
 }
 
@@ -48,25 +39,14 @@ Tokens FieldInfo::getter() const {
   return copy_one(suffixed_ident("field", index, field->span.first).token());
 }
 
-Str FieldInfo::getter_doc(LiteralPiece prefix) const {
-  if (!is_named()) return string_literal({prefix, "tuple struct field #", StrBuf().add_uint(index).str()});
+Str FieldInfo::getter_doc(Str prefix) const {
+  if (!is_named()) return StrBuf().add(prefix).add("tuple struct field #").add_uint(index).str();
   const Ident& name = field->name;
-  return string_literal({prefix, "the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field"});
+  return cat({prefix, "the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field"});
 }
 
 Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
   return Ident{StrBuf().add(name).add('_').add_uint(n).str(), false, span};
-}
-
-Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields) {
-  std::uint32_t size = 2 + inits.len;  // the group, the inits and their commas
-  for (const Tokens& init : inits) size += init.len;
-  TokenBuf out;
-  out.reserve(size);
-  open_field_list(out, fields);
-  join_into(out, inits);
-  out.close();
-  return out.view();
 }
 
 void open_field_list(TokenBuf& out, const Fields& fields) {
@@ -75,11 +55,14 @@ void open_field_list(TokenBuf& out, const Fields& fields) {
   out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
 }
 
-// As join() spaces a separator: `,` joint to a punctuation character before
-// it (`Vec<u8>,`), unless that is a quote or the list is still empty.
-void ListWriter::separator() {
+// The separator is spaced as join() spaces it: `,` joint to a punctuation
+// character before it (`Vec<u8>,`), unless that is a quote or the list is
+// still empty.
+TokenBuf& ListWriter::next() {
+  if (count_++ == 0) return out_;
   if (out_.size() != start_ && out_.back().is_punct() && out_.back().ch != '\'') out_.back().spacing = Spacing::Joint;
   out_.push(punct_token(','));
+  return out_;
 }
 
 }  // namespace tessera

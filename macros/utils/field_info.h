@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "syntax/diagnostics.h"
 #include "syntax/syntax.h"
 #include "syntax/tokens.h"
 
@@ -23,43 +22,33 @@ struct FieldInfo {
   static Vec<FieldInfo> make_list(const Vec<Field>& fields);
 
   bool is_named() const { return field->named(); }
-  Tokens setter() const;        // `name :` or nothing
-  Tokens getter() const;        // `name` or `field_<index>`
-  // The string literal of the getter's doc, `prefix` followed by the field:
-  // "<prefix>the unsized `name` field" / "<prefix>tuple struct field #2".
-  Str getter_doc(LiteralPiece prefix) const;
+  Tokens setter() const;  // `name :` or nothing
+  Tokens getter() const;  // `name` or `field_<index>`
+  // The getter's doc, `prefix` followed by the field: "<prefix>the unsized
+  // `name` field" / "<prefix>tuple struct field #2".
+  Str getter_doc(Str prefix) const;
 };
 
 // `name_n` carrying `span`.
 Ident suffixed_ident(Str name, std::uint32_t n, SpanId span);
 
-// `{ a, b }` for named fields, `( a, b )` for tuple fields. A unit field set
-// is an internal error.
-Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields);
-// The same written in place: opens the group of wrap_field_inits in `out`,
-// whose elements a ListWriter then writes; the caller closes it.
+// Opens the group of a list of field inits or declarations in `out`: `{`
+// for named fields, `(` for tuple fields; a ListWriter writes the list and
+// the caller closes the group. A unit field set is an internal error.
 void open_field_list(TokenBuf& out, const Fields& fields);
 
 // A comma-separated list written element by element straight into the buffer
-// it ends up in, as join() and tuple_elems() would join the elements: next()
-// writes the separator after the previous element and returns the buffer to
-// write the next one into (by Template::expand_into, say).
+// it ends up in, as join() would join the elements: next() writes the
+// separator after the previous element and returns the buffer to write the
+// next one into (by Template::expand_into, say). A next() after the only
+// element ends it as tuple_elems() does: `A,` is a tuple.
 class ListWriter {
  public:
   explicit ListWriter(TokenBuf& out) : out_(out), start_(out.size()) {}
 
-  TokenBuf& next() {
-    if (count_++ > 0) separator();
-    return out_;
-  }
-  // Ends the elements of a tuple: `A,` for one (a tuple, not parentheses).
-  void end_tuple() {
-    if (count_ == 1) separator();
-  }
+  TokenBuf& next();
 
  private:
-  void separator();
-
   TokenBuf& out_;
   std::uint32_t start_;  // where the list starts in `out_`
   std::uint32_t count_ = 0;

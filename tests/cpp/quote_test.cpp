@@ -318,12 +318,7 @@ TEST_F(Builders, StringLiteralEscapes) {
     // What it produces is one valid string literal.
     Tokens lexed = lex_ok(out);
     EXPECT_EQ(lexed.len, 1u) << literal;
-    // The same text as a piece among pieces of the core's own is escaped alike.
-    const Str around = string_literal({"[", Str(text.data(), text.size()), "]"});
-    EXPECT_EQ(str(around), "\"[" + literal.substr(1, literal.size() - 2) + "]\"");
   }
-  // A piece of the core's own that needs escapes gets them too.
-  EXPECT_EQ(str(string_literal({"say \"", Str::of("hi"), "\""})), R"("say \"hi\"")");
   EXPECT_EQ(lit_str("x", 4).span, 4u);
   EXPECT_EQ(str(lit_str("a\"b").text), R"("a\"b")");
 }
