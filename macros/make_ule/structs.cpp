@@ -19,6 +19,12 @@ constexpr Str kFieldCfgError =
     "#[make_ule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
     "the byte form must know every field; put the #[cfg] on the whole struct instead";
 
+// Room for a field's declaration (16 tokens around its type, its comma
+// included) or its conversion init (21), with a type and visibility of a few
+// tokens; a longer one grows the list.
+constexpr std::uint32_t kDeclTokens = ule::kUleFieldExtraTokens + 8;
+constexpr std::uint32_t kInitTokens = 21 + 8;
+
 Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& data, const Vec<FieldInfo>& fields) {
   static const Template tpl(R"(
     #[repr(#repr)]
@@ -28,11 +34,8 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
     #vis struct #ule_name #fields #semi
   )");
   // The field declarations in the brackets of the struct's kind.
-  std::uint32_t size = 2;  // the brackets
-  for (const FieldInfo& f : fields)
-    size += f.field->ty.tokens.len + f.field->vis.tokens.len + ule::kUleFieldExtraTokens;
   TokenBuf decls;
-  decls.reserve(size);
+  decls.reserve(2 + kDeclTokens * fields.len);
   open_field_list(decls, data);
   ListWriter list(decls);
   for (const FieldInfo& f : fields) ule::write_ule_field(f, list.next());
@@ -46,19 +49,14 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
                      {"semi", semi_for(data)}});
 }
 
-// Room for one conversion init beyond its field's type: 20 tokens and a comma.
-constexpr std::uint32_t kInitExtraTokens = 21;
-
 // `#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor)` per field,
 // in the brackets of the struct's kind.
 Tokens conversion_inits(const Vec<FieldInfo>& fields, const Fields& data, Str method, Str value) {
   static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor))");
   const Token method_ident = make_ident(method);
   const Token value_ident = make_ident(value);
-  std::uint32_t size = 2;  // the brackets
-  for (const FieldInfo& f : fields) size += f.field->ty.tokens.len + kInitExtraTokens;
   TokenBuf out;
-  out.reserve(size);
+  out.reserve(2 + kInitTokens * fields.len);
   open_field_list(out, data);
   ListWriter inits(out);
   for (const FieldInfo& f : fields) {

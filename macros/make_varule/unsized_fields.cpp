@@ -38,10 +38,8 @@ Tokens UnsizedFields::varule_accessor() const {
 Tokens UnsizedFields::build_multi_tys() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
   static const Template tpl("&#varule_ty");
-  std::uint32_t size = 0;  // each type, its `&` and its comma
-  for (const UnsizedField& f : fields_) size += f.varule_ty.len + 2;
   TokenBuf tys;
-  tys.reserve(size);
+  tys.reserve(10 * fields_.len);  // `&`, a type of a few tokens and a comma each
   ListWriter list(tys);
   for (const UnsizedField& f : fields_) tpl.expand_into(list.next(), {{"varule_ty", f.varule_ty}});
   return tys.view();  // of two fields or more: no trailing comma
@@ -51,10 +49,8 @@ Tokens UnsizedFields::build_multi_tys() const {
 // with its own type's EncodeAsVarULE; one field is `&self.a`, no tuple.
 Tokens UnsizedFields::build_field_refs() const {
   if (fields_.size() > kMaxMultiFields) return {};
-  std::uint32_t size = 0;  // each accessor, `&self.` and its comma
-  for (const UnsizedField& f : fields_) size += f.field.accessor.len + 4;
   TokenBuf values;
-  values.reserve(size);
+  values.reserve(5 * fields_.len);  // `&self.`, the accessor and a comma each
   ListWriter list(values);
   for (const UnsizedField& f : fields_) f.write_field_ref(list.next());
   return values.view();
@@ -206,7 +202,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
   out.reserve(64 * fields_.size());
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     const UnsizedField& f = fields_[i];
-    tpl.expand_into(out, {{"doc", lit_str(f.field.getter_doc("Access the VarULE type behind "))},
+    tpl.expand_into(out, {{"doc", literal_token(f.field.getter_doc("Access the VarULE type behind "))},
                           {"getter", f.field.getter()},
                           {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},

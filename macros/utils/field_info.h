@@ -24,8 +24,9 @@ struct FieldInfo {
   bool is_named() const { return field->named(); }
   Tokens setter() const;  // `name :` or nothing
   Tokens getter() const;  // `name` or `field_<index>`
-  // The getter's doc, `prefix` followed by the field: "<prefix>the unsized
-  // `name` field" / "<prefix>tuple struct field #2".
+  // The string literal of the getter's doc, `prefix` (text that needs no
+  // escapes) followed by the field: "<prefix>the unsized `name` field" /
+  // "<prefix>tuple struct field #2".
   Str getter_doc(Str prefix) const;
 };
 

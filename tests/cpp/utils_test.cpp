@@ -128,6 +128,7 @@ TEST_F(FieldInfoTest, NamedAndTupleRoles) {
       {"struct Foo { a: u8, pub b: char }",
        {{"a", "a :", "a", "the unsized `a` field"}, {"b", "b :", "b", "the unsized `b` field"}}},
       {"struct Foo { r#type: u8 }", {{"r#type", "r#type :", "r#type", "the unsized `r#type` field"}}},
+      {"struct Foo { größe: u8 }", {{"größe", "größe :", "größe", "the unsized `größe` field"}}},
       {"struct Foo(u8, pub char);",
        {{"0", "", "field_0", "tuple struct field #0"}, {"1", "", "field_1", "tuple struct field #1"}}},
   };
@@ -142,7 +143,7 @@ TEST_F(FieldInfoTest, NamedAndTupleRoles) {
       EXPECT_TOKENS(infos[i].accessor, c.fields[i].accessor);
       EXPECT_TOKENS(infos[i].setter(), c.fields[i].setter);
       EXPECT_TOKENS(infos[i].getter(), c.fields[i].getter);
-      EXPECT_EQ(str(infos[i].getter_doc("Getter of ")), std::string("Getter of ") + c.fields[i].doc_name);
+      EXPECT_EQ(str(infos[i].getter_doc("Getter of ")), std::string("\"Getter of ") + c.fields[i].doc_name + "\"");
     }
   }
 }
