@@ -40,9 +40,11 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
   ListWriter list(decls);
   for (const FieldInfo& f : fields) ule::write_ule_field(f, list.next());
   decls.close();
-  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
+  // The name needs no escapes in a string literal: the lexer and the wire
+  // decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
+  const Str doc = cat({"\"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]\""});
   return tpl.expand({{"repr", repr_for(data)},
-                     {"doc", lit_str(doc)},
+                     {"doc", literal_token(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
                      {"fields", decls.view()},

@@ -124,13 +124,11 @@ Tokens no_unsized_field_error(const Item& input, const Vec<Ident>& custom) {
   return error;
 }
 
-// Only the name is escaped: string_literal escapes each character on its own,
-// so a text's escaped form is that of its pieces one after the other.
+// The name needs no escapes in a string literal: the lexer and the wire
+// decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
 Token doc_literal(const Ident& name) {
-  const Str quoted = string_literal(name.text);
-  const Str text = quoted.substr(1, quoted.len - 2);
-  return literal_token(
-      cat({"\"[`VarULE`](tessera::ule::VarULE) type for [`", text, "`]. See [`", text, "`] for documentation.\""}));
+  return literal_token(cat({"\"[`VarULE`](tessera::ule::VarULE) type for [`", name.text, "`]. See [`", name.text,
+                            "`] for documentation.\""}));
 }
 
 // The types of the companion's fields, slices of their declarations: the

@@ -66,8 +66,8 @@ Tokens zst_check(const Ident& name, const Vec<FieldInfo>& fields) {
   static const Template tpl(R"(
       const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
-  return tpl.expand(
-      {{"name", name}, {"zst_message", lit_str("derive(ULE) must be applied to a struct that is not zero-sized")}});
+  const Token message = literal_token(R"("derive(ULE) must be applied to a struct that is not zero-sized")");
+  return tpl.expand({{"name", name}, {"zst_message", message}});
 }
 
 // The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields

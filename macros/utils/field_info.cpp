@@ -39,14 +39,12 @@ Tokens FieldInfo::getter() const {
   return copy_one(suffixed_ident("field", index, field->span.first).token());
 }
 
-// Only the name is escaped: string_literal escapes each character on its own,
-// so a text's escaped form is that of its pieces one after the other.
+// An identifier needs no escapes in a string literal: the lexer and the wire
+// decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
 Str FieldInfo::getter_doc(Str prefix) const {
   if (!is_named()) return StrBuf().add('"').add(prefix).add("tuple struct field #").add_uint(index).add('"').str();
   const Ident& name = field->name;
-  const Str quoted = string_literal(name.text);
-  return cat(
-      {"\"", prefix, "the unsized `", name.raw ? Str("r#") : Str(), quoted.substr(1, quoted.len - 2), "` field\""});
+  return cat({"\"", prefix, "the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field\""});
 }
 
 Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
