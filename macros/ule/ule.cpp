@@ -60,20 +60,20 @@ bool takes_a_byte(const FieldInfo& field) {
 
 // A zero-sized type would divide by its size: refused at compile time, unless
 // a field is known to take a byte (the check costs rustc as much as a method).
-Tokens zst_check(const Ident& name, const Vec<FieldInfo>& fields) {
+void zst_check(const Ident& name, const Vec<FieldInfo>& fields, TokenBuf& out) {
   for (const FieldInfo& field : fields)
-    if (takes_a_byte(field)) return {};
+    if (takes_a_byte(field)) return;
   static const Template tpl(R"(
       const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
   const Token message = literal_token(R"("derive(ULE) must be applied to a struct that is not zero-sized")");
-  return tpl.expand({{"name", name}, {"zst_message", message}});
+  tpl.expand_into(out, {{"name", name}, {"zst_message", message}});
 }
 
 // The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields
 // (checked above; every field must implement ULE to be validated): size is
 // the sum of the fields' sizes, alignment 1, no padding.
-Tokens ule_impl(const Ident& name, Tokens field_tys) {
+void ule_impl(const Ident& name, Tokens field_tys, TokenBuf& out) {
   static const Template tpl(R"(
       // SAFETY: alignment 1 and no padding (the representation above); the
       // length must be a multiple of the size, and each field of each chunk
@@ -86,12 +86,12 @@ Tokens ule_impl(const Ident& name, Tokens field_tys) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"field_tys", field_tys}});
+  tpl.expand_into(out, {{"name", name}, {"field_tys", field_tys}});
 }
 
 // The same, spelt out field by field: for more fields than the runtime's
 // tuples hold.
-Tokens ule_impl_by_field(const Ident& name, Tokens validators, const Ident& remaining_offset) {
+void ule_impl_by_field(const Ident& name, Tokens validators, const Ident& remaining_offset, TokenBuf& out) {
   static const Template tpl(R"(
       // SAFETY: alignment 1 and no padding (the representation above); the
       // length must be a multiple of the size, and each field of each chunk
@@ -114,7 +114,7 @@ Tokens ule_impl_by_field(const Ident& name, Tokens validators, const Ident& rema
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+  tpl.expand_into(out, {{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
 }
 
 // One field's validator over the slice that `context` (an Ident) names.
@@ -134,9 +134,16 @@ Tokens derive_impl(const Item& item) {
   const Vec<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
   bool fits = false;
   const Tokens tys = sized_fields_tuple(fields, fits);
-  if (fits) return concat({ule_impl(item.name, tys), zst_check(item.name, fields)});
-  const FieldOffsets validators = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
-  return concat({ule_impl_by_field(item.name, validators.code, validators.end), zst_check(item.name, fields)});
+  // The impl, then the check (most structs need none), written where they end up.
+  TokenBuf out;
+  if (fits) {
+    ule_impl(item.name, tys, out);
+  } else {
+    const FieldOffsets validators = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
+    ule_impl_by_field(item.name, validators.code, validators.end, out);
+  }
+  zst_check(item.name, fields, out);
+  return out.view();
 }
 
 Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits) {
