@@ -49,8 +49,8 @@ bool runtime_implements(Tokens ty, FieldTrait trait) {
 // Whether the field is known to take at least one byte: a primitive ULE type,
 // or the ULE form of a primitive (`<u32 as tessera::ule::AsULE>::ULE`, as in
 // a #[make_ule] companion). A struct with such a field is not zero-sized.
-bool takes_a_byte(const FieldInfo& field) {
-  const Tokens ty = field.field->ty.tokens;
+bool takes_a_byte(const Field& field) {
+  const Tokens ty = field.ty.tokens;
   if (runtime_implements(ty, FieldTrait::ULE)) return true;
   if (ty.trees() < 2 || !ty[0].is_punct('<')) return false;
   const Tokens primitive = ty.tree(1);
@@ -60,8 +60,8 @@ bool takes_a_byte(const FieldInfo& field) {
 
 // A zero-sized type would divide by its size: refused at compile time, unless
 // a field is known to take a byte (the check costs rustc as much as a method).
-void zst_check(const Ident& name, const Vec<FieldInfo>& fields, TokenBuf& out) {
-  for (const FieldInfo& field : fields)
+void zst_check(const Ident& name, const Vec<Field>& fields, TokenBuf& out) {
+  for (const Field& field : fields)
     if (takes_a_byte(field)) return;
   static const Template tpl(R"(
       const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
@@ -131,7 +131,7 @@ Tokens validator(const void* context, const FieldInfo& field, const Ident& prev_
 
 Tokens derive_impl(const Item& item) {
   if (const Error* error = check_item(item)) return to_compile_error(*error);
-  const Vec<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
+  const Vec<Field>& fields = item.fields.fields;
   bool fits = false;
   const Tokens tys = sized_fields_tuple(fields, fits);
   // The impl, then the check (most structs need none), written where they end up.
@@ -139,19 +139,20 @@ Tokens derive_impl(const Item& item) {
   if (fits) {
     ule_impl(item.name, tys, out);
   } else {
-    const FieldOffsets validators = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
+    const FieldOffsets validators =
+        generate_ule_validators(FieldInfo::make_list(fields), Ident{"chunk", false, kCallSite});
     ule_impl_by_field(item.name, validators.code, validators.end, out);
   }
   zst_check(item.name, fields, out);
   return out.view();
 }
 
-Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits) {
+Tokens sized_fields_tuple(const Vec<Field>& fields, bool& fits) {
   fits = fields.size() <= kMaxSizedFields;
   if (!fits) return {};
   Vec<Tokens> tys;
   tys.reserve(fields.size());
-  for (const FieldInfo& field : fields) tys.push(field.field->ty.tokens);
+  for (const Field& field : fields) tys.push(field.ty.tokens);
   return tuple_elems(tys);
 }
 

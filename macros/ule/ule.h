@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kMaxSizedFields = 12;
 // tessera::__derive's functions validate or measure in one call. Sets
 // `fits` to false (and returns nothing) when there are more than
 // kMaxSizedFields (the code then goes field by field).
-Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits);
+Tokens sized_fields_tuple(const Vec<Field>& fields, bool& fits);
 
 // `#vis #setter <#ty as tessera::ule::AsULE>::ULE`: the field's declaration
 // in a companion, appended to `out`. Returns where its type starts in `out`.

@@ -237,7 +237,7 @@ TEST_F(UleFields, SizedFieldsTupleUpToTheRuntimeArity) {
     SCOPED_TRACE(c.item);
     const Item item = parse_item_ok(c.item);
     bool fits = !c.tuple;  // the opposite of what is expected
-    const Tokens tuple = sized_fields_tuple(FieldInfo::make_list(item.fields.fields), fits);
+    const Tokens tuple = sized_fields_tuple(item.fields.fields, fits);
     EXPECT_EQ(fits, c.tuple != nullptr);
     EXPECT_TOKENS(tuple, c.tuple ? c.tuple : "");
   }
