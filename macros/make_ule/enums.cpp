@@ -223,9 +223,11 @@ Tokens make_ule_enum_impl(const Ident& name, const Ident& ule_name, const Item& 
         }
     }
   )");
-  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for ", name.text});
+  // The name needs no escapes in a string literal: the lexer and the wire
+  // decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
+  const Str doc = cat({"\"[`ULE`](tessera::ule::ULE) type for ", name.text, "\""});
   return tpl.expand({{"companion_traits", companion_traits(ule_name, flags)},
-                     {"doc", lit_str(doc)},
+                     {"doc", literal_token(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
                      {"validate_byte_slice", validate_byte_slice_fn(bound)},

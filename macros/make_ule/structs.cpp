@@ -19,6 +19,12 @@ constexpr Str kFieldCfgError =
     "#[make_ule] cannot be applied to structs with #[cfg] on a field (or a #[cfg_attr] that can expand to it): "
     "the byte form must know every field; put the #[cfg] on the whole struct instead";
 
+// Room for a field's declaration (16 tokens around its type, its comma
+// included) or its conversion init (21), with a type and visibility of a few
+// tokens; a longer one grows the list.
+constexpr std::uint32_t kDeclTokens = ule::kUleFieldExtraTokens + 8;
+constexpr std::uint32_t kInitTokens = 21 + 8;
+
 Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& data, const Vec<FieldInfo>& fields) {
   static const Template tpl(R"(
     #[repr(#repr)]
@@ -27,12 +33,21 @@ Tokens companion_struct(const Ident& ule_name, const Item& item, const Fields& d
     #[allow(missing_docs)]
     #vis struct #ule_name #fields #semi
   )");
-  const Str doc = cat({"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]"});
+  // The field declarations in the brackets of the struct's kind.
+  TokenBuf decls;
+  decls.reserve(2 + kDeclTokens * fields.len);
+  open_field_list(decls, data);
+  ListWriter list(decls);
+  for (const FieldInfo& f : fields) ule::write_ule_field(f, list.next());
+  decls.close();
+  // The name needs no escapes in a string literal: the lexer and the wire
+  // decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
+  const Str doc = cat({"\"[`ULE`](tessera::ule::ULE) type for [`", item.name.text, "`]\""});
   return tpl.expand({{"repr", repr_for(data)},
-                     {"doc", lit_str(doc)},
+                     {"doc", literal_token(doc)},
                      {"vis", item.vis},
                      {"ule_name", ule_name},
-                     {"fields", wrap_field_inits(ule::make_ule_fields(fields), data)},
+                     {"fields", decls.view()},
                      {"semi", semi_for(data)}});
 }
 
@@ -42,16 +57,19 @@ Tokens conversion_inits(const Vec<FieldInfo>& fields, const Fields& data, Str me
   static const Template tpl(R"(#setter <#ty as tessera::ule::AsULE>::#method(#value.#accessor))");
   const Token method_ident = make_ident(method);
   const Token value_ident = make_ident(value);
-  Vec<Tokens> inits;
-  inits.reserve(fields.size());
+  TokenBuf out;
+  out.reserve(2 + kInitTokens * fields.len);
+  open_field_list(out, data);
+  ListWriter inits(out);
   for (const FieldInfo& f : fields) {
-    inits.push(tpl.expand({{"setter", f.setter()},
-                           {"ty", f.field->ty},
-                           {"method", method_ident},
-                           {"value", value_ident},
-                           {"accessor", f.accessor}}));
+    tpl.expand_into(inits.next(), {{"setter", f.setter()},
+                                   {"ty", f.field->ty},
+                                   {"method", method_ident},
+                                   {"value", value_ident},
+                                   {"accessor", f.accessor}});
   }
-  return wrap_field_inits(inits, data);
+  out.close();
+  return out.view();
 }
 
 Tokens as_ule_impl(const Ident& name, const Ident& ule_name, const Vec<FieldInfo>& fields, const Fields& data) {

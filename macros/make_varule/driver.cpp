@@ -124,9 +124,11 @@ Tokens no_unsized_field_error(const Item& input, const Vec<Ident>& custom) {
   return error;
 }
 
+// The name needs no escapes in a string literal: the lexer and the wire
+// decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
 Token doc_literal(const Ident& name) {
-  return lit_str(cat(
-      {"[`VarULE`](tessera::ule::VarULE) type for [`", name.text, "`]. See [`", name.text, "`] for documentation."}));
+  return literal_token(cat({"\"[`VarULE`](tessera::ule::VarULE) type for [`", name.text, "`]. See [`", name.text,
+                            "`] for documentation.\""}));
 }
 
 // The types of the companion's fields, slices of their declarations: the
@@ -136,15 +138,29 @@ struct CompanionTypes {
   Tokens tail;
 };
 
-// The companion's fields: the sized fields' ULE forms, then the unsized tail.
-Vec<Tokens> companion_field_decls(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, CompanionTypes& types) {
-  Vec<Tokens> decls = ule::make_ule_fields(sized, &types.sized);
+// The companion's fields in the brackets of the struct's kind: the sized
+// fields' ULE forms, then the unsized tail. The list is written in room of
+// its final size, so the types are slices of it taken as it is written.
+Tokens companion_fields(const Fields& input_fields, const Vec<FieldInfo>& sized, const UnsizedFields& unsized,
+                        CompanionTypes& types) {
   static const Template tail_tpl("#tail_vis #tail_setter #tail_ty");
-  const Tokens vis = unsized.varule_vis(), setter = unsized.varule_setter();
-  const Tokens tail = tail_tpl.expand({{"tail_vis", vis}, {"tail_setter", setter}, {"tail_ty", unsized.varule_ty()}});
-  decls.push(tail);
-  types.tail = tail.slice(vis.len + setter.len, tail.len);
-  return decls;
+  const Tokens vis = unsized.varule_vis(), setter = unsized.varule_setter(), tail_ty = unsized.varule_ty();
+  std::uint32_t size = 3 + vis.len + setter.len + tail_ty.len;  // the brackets, the tail and its comma
+  for (const FieldInfo& f : sized) size += f.field->ty.tokens.len + f.field->vis.tokens.len + ule::kUleFieldExtraTokens;
+  TokenBuf fields;
+  fields.reserve(size);
+  open_field_list(fields, input_fields);
+  ListWriter decls(fields);
+  types.sized.reserve(sized.size());
+  for (const FieldInfo& f : sized) {
+    const std::uint32_t start = ule::write_ule_field(f, decls.next());
+    types.sized.push(Tokens(&fields[start], fields.size() - start));
+  }
+  const std::uint32_t tail_start = decls.next().size() + vis.len + setter.len;
+  tail_tpl.expand_into(fields, {{"tail_vis", vis}, {"tail_setter", setter}, {"tail_ty", tail_ty}});
+  types.tail = Tokens(&fields[tail_start], fields.size() - tail_start);
+  fields.close();
+  return fields.view();
 }
 
 void write_companion(const Item& input, const Ident& ule_name, const Vec<FieldInfo>& sized,
@@ -155,12 +171,11 @@ void write_companion(const Item& input, const Ident& ule_name, const Vec<FieldIn
       #[allow(missing_docs)]
       #vis struct #ule_name #fields #semi
   )");
-  const Vec<Tokens> decls = companion_field_decls(sized, unsized, types);
   tpl.expand_into(out, {{"repr", repr_for(input.fields)},
                         {"doc", doc_literal(input.name)},
                         {"vis", input.vis},
                         {"ule_name", ule_name},
-                        {"fields", wrap_field_inits(decls, input.fields)},
+                        {"fields", companion_fields(input.fields, sized, unsized, types)},
                         {"semi", semi_for(input.fields)}});
 }
 

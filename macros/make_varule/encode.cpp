@@ -23,14 +23,20 @@ Tokens field_write(const void* /*context*/, const FieldInfo& field, const Ident&
       {{"prev_offset", prev_offset}, {"size", size}, {"accessor", field.accessor}, {"ty", field.field->ty}});
 }
 
+// Room for one sized field's ULE value, about 15 tokens, and its comma.
+constexpr std::uint32_t kValueTokens = 16;
+
 // The sized fields' ULE values, as the elements of the tuple that
 // tessera::__derive's functions take; false past the arity of those tuples.
 bool sized_values(const Vec<FieldInfo>& sized, Tokens& out) {
   if (sized.size() > ule::kMaxSizedFields) return false;
   static const Template value_tpl("tessera::ule::AsULE::to_unaligned(self.#accessor)");
-  Vec<Tokens> values;
-  for (const FieldInfo& field : sized) values.push(value_tpl.expand({{"accessor", field.accessor}}));
-  out = tuple_elems(values);
+  TokenBuf values;
+  values.reserve(kValueTokens * sized.size());
+  ListWriter list(values);
+  for (const FieldInfo& field : sized) value_tpl.expand_into(list.next(), {{"accessor", field.accessor}});
+  if (sized.size() == 1) list.next();  // `(a,)`: a tuple
+  out = values.view();
   return true;
 }
 

@@ -67,9 +67,10 @@ struct UnsizedField {
   // the code past the runtime's tuples of unsized fields, or of sized ones,
   // names them, so they are built where asked for.
   Encodeable encodeable_tokens() const;
-  // `&self.<accessor>`: the field as declared, whose own EncodeAsVarULE
-  // writes the stored type's bytes (the runtime's functions infer it).
-  Tokens field_ref() const;
+  // Writes `&self.<accessor>`: the field as declared, whose own
+  // EncodeAsVarULE writes the stored type's bytes (the runtime's functions
+  // infer it).
+  void write_field_ref(TokenBuf& out) const;
   // `<Enc as tessera::ule::EncodeAsVarULE<VarTy>>::method(value, args)`.
   Tokens encode_func(Tokens method, Tokens args) const;
 };
@@ -104,7 +105,8 @@ class UnsizedFields {
   // Writes the tail into `dst`, after the sized fields were written.
   Tokens encode_write(Tokens dst) const;
   bool has_zf() const;
-  void push_zf_setters(Vec<Tokens>& field_inits) const;
+  // The initialisers of the unsized fields in TesseraFrom, after the sized ones.
+  void write_zf_setters(ListWriter& field_inits) const;
   Tokens maybe_multi_getters() const;  // empty for one field
 
  private:
@@ -113,13 +115,12 @@ class UnsizedFields {
   Tokens build_multi_tys() const;
   Tokens build_field_refs() const;
   Vec<Tokens> length_exprs() const;
-  Tokens field_refs_tuple() const { return field_refs_; }
 
   Vec<UnsizedField> fields_;
-  // Built once by the constructor; empty for one field or past the arity of
-  // the runtime's tuples.
+  // Built once by the constructor; empty past the arity of the runtime's
+  // tuples, and the types also for one field.
   Tokens multi_tys_;
-  Tokens field_refs_;  // field_refs_tuple()
+  Tokens field_refs_;  // `&self.a, &self.b`, or `&self.a` for one field
 };
 
 }  // namespace tessera::make_varule

@@ -225,9 +225,9 @@ UnsizedField::Encodeable UnsizedField::encodeable_tokens() const {
   return {kind.encodeable_ty(), kind.encodeable_value(value)};
 }
 
-Tokens UnsizedField::field_ref() const {
+void UnsizedField::write_field_ref(TokenBuf& out) const {
   static const Template tpl("&self.#accessor");
-  return tpl.expand({{"accessor", field.accessor}});
+  tpl.expand_into(out, {{"accessor", field.accessor}});
 }
 
 Tokens UnsizedField::encode_func(Tokens method, Tokens args) const {

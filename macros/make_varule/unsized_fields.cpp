@@ -38,18 +38,22 @@ Tokens UnsizedFields::varule_accessor() const {
 Tokens UnsizedFields::build_multi_tys() const {
   if (single() || fields_.size() > kMaxMultiFields) return {};
   static const Template tpl("&#varule_ty");
-  Vec<Tokens> tys;
-  for (const UnsizedField& f : fields_) tys.push(tpl.expand({{"varule_ty", f.varule_ty}}));
-  return tuple_elems(tys);
+  TokenBuf tys;
+  tys.reserve(10 * fields_.len);  // `&`, a type of a few tokens and a comma each
+  ListWriter list(tys);
+  for (const UnsizedField& f : fields_) tpl.expand_into(list.next(), {{"varule_ty", f.varule_ty}});
+  return tys.view();  // of two fields or more: no trailing comma
 }
 
 // `&self.a, &self.b`: the fields, for the runtime's calls that encode each
-// with its own type's EncodeAsVarULE.
+// with its own type's EncodeAsVarULE; one field is `&self.a`, no tuple.
 Tokens UnsizedFields::build_field_refs() const {
-  if (single() || fields_.size() > kMaxMultiFields) return {};
-  Vec<Tokens> values;
-  for (const UnsizedField& f : fields_) values.push(f.field_ref());
-  return tuple_elems(values);
+  if (fields_.size() > kMaxMultiFields) return {};
+  TokenBuf values;
+  values.reserve(5 * fields_.len);  // `&self.`, the accessor and a comma each
+  ListWriter list(values);
+  for (const UnsizedField& f : fields_) f.write_field_ref(list.next());
+  return values.view();
 }
 
 Tokens UnsizedFields::varule_validator() const {
@@ -90,11 +94,11 @@ Tokens UnsizedFields::encode_len(const Ident& size_const) const {
   if (single()) {
     const UnsizedField& f = fields_.front();
     static const Template tpl("tessera::__derive::var_len::<#varule_ty, _>(#size_const, #value)");
-    return tpl.expand({{"varule_ty", f.varule_ty}, {"size_const", size_const}, {"value", f.field_ref()}});
+    return tpl.expand({{"varule_ty", f.varule_ty}, {"size_const", size_const}, {"value", field_refs_}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::var_multi_len::<(#tys), _>(#size_const, (#values))");
-    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"tys", tys}, {"size_const", size_const}, {"values", field_refs_}});
   }
   static const Template tpl(R"(
       tessera::__derive::encoded_len(#size_const, tessera::ule::MultiFieldsULE::compute_encoded_len_for(&[#length_exprs]))
@@ -109,14 +113,13 @@ Tokens UnsizedFields::encode_all(const Ident& ule_name, Tokens sized_values) con
         tessera::__derive::write_var::<#ule_name, #varule_ty, _, _, _>(self, dst, (#sized_values), #value)
     )");
     return tpl.expand(
-        {{"ule_name", ule_name}, {"varule_ty", f.varule_ty}, {"sized_values", sized_values}, {"value", f.field_ref()}});
+        {{"ule_name", ule_name}, {"varule_ty", f.varule_ty}, {"sized_values", sized_values}, {"value", field_refs_}});
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl(R"(
         tessera::__derive::write_var_multi::<#ule_name, (#tys), _, _, _>(self, dst, (#sized_values), (#values))
     )");
-    return tpl.expand(
-        {{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"ule_name", ule_name}, {"tys", tys}, {"sized_values", sized_values}, {"values", field_refs_}});
   }
   return {};
 }
@@ -128,7 +131,7 @@ Tokens UnsizedFields::encode_write(Tokens dst) const {
   }
   if (Tokens tys = multi_tys(); !tys.empty()) {
     static const Template tpl("tessera::__derive::write_multi::<(#tys), _>(#dst, (#values))");
-    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", field_refs_tuple()}});
+    return tpl.expand({{"tys", tys}, {"dst", dst}, {"values", field_refs_}});
   }
   static const Template set_tpl(R"(
       multi.set_field_at::<#varule_ty, #encodeable_ty>(#i, #encodeable_value)
@@ -160,14 +163,14 @@ bool UnsizedFields::has_zf() const {
   return true;
 }
 
-void UnsizedFields::push_zf_setters(Vec<Tokens>& field_inits) const {
+void UnsizedFields::write_zf_setters(ListWriter& field_inits) const {
   if (single()) {
     // The companion holds the field itself.
     static const Template tpl(R"(
         #setter tessera::__derive::borrow_field(&other.#accessor)
     )");
     const UnsizedField& f = fields_.front();
-    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"accessor", f.field.accessor}}));
+    tpl.expand_into(field_inits.next(), {{"setter", f.field.setter()}, {"accessor", f.field.accessor}});
     return;
   }
   // Each field is reached through the companion's getter for it.
@@ -175,7 +178,7 @@ void UnsizedFields::push_zf_setters(Vec<Tokens>& field_inits) const {
       #setter tessera::__derive::borrow_field(other.#getter())
   )");
   for (const UnsizedField& f : fields_) {
-    field_inits.push(tpl.expand({{"setter", f.field.setter()}, {"getter", f.field.getter()}}));
+    tpl.expand_into(field_inits.next(), {{"setter", f.field.setter()}, {"getter", f.field.getter()}});
   }
 }
 
@@ -199,7 +202,7 @@ Tokens UnsizedFields::maybe_multi_getters() const {
   out.reserve(64 * fields_.size());
   for (std::uint32_t i = 0; i < fields_.size(); ++i) {
     const UnsizedField& f = fields_[i];
-    tpl.expand_into(out, {{"doc", lit_str(cat({"Access the VarULE type behind ", f.field.getter_doc_name()}))},
+    tpl.expand_into(out, {{"doc", literal_token(f.field.getter_doc("Access the VarULE type behind "))},
                           {"getter", f.field.getter()},
                           {"varule_ty", f.varule_ty},
                           {"tail_accessor", tail_accessor},

@@ -8,10 +8,8 @@ namespace {
 
 constexpr Str kNoLifetime = "Can only generate TesseraFrom impls for types with lifetimes";
 
-Tokens sized_init(const FieldInfo& field) {
-  static const Template tpl("#setter tessera::__derive::from_field(other.#accessor)");
-  return tpl.expand({{"setter", field.setter()}, {"accessor", field.accessor}});
-}
+// Room for one field's initialiser, at most 16 tokens, and its comma.
+constexpr std::uint32_t kInitTokens = 17;
 
 }  // namespace
 
@@ -23,9 +21,15 @@ void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
     return;
   }
 
-  Vec<Tokens> inits;
-  for (const FieldInfo& field : sized) inits.push(sized_init(field));
-  unsized.push_zf_setters(inits);
+  static const Template sized_tpl("#setter tessera::__derive::from_field(other.#accessor)");
+  TokenBuf inits;
+  inits.reserve(kInitTokens * fields.size() + 2);
+  open_field_list(inits, fields);
+  ListWriter list(inits);
+  for (const FieldInfo& field : sized)
+    sized_tpl.expand_into(list.next(), {{"setter", field.setter()}, {"accessor", field.accessor}});
+  unsized.write_zf_setters(list);
+  inits.close();
 
   static const Template tpl(R"(
       #[automatically_derived]
@@ -36,8 +40,7 @@ void make_zf_impl(const Vec<FieldInfo>& sized, const UnsizedFields& unsized, con
           }
       }
   )");
-  tpl.expand_into(
-      out, {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", wrap_field_inits(inits, fields)}});
+  tpl.expand_into(out, {{"lt", lt}, {"ule_name", ule_name}, {"name", name}, {"field_inits", inits.view()}});
 }
 
 }  // namespace tessera::make_varule

@@ -49,8 +49,8 @@ bool runtime_implements(Tokens ty, FieldTrait trait) {
 // Whether the field is known to take at least one byte: a primitive ULE type,
 // or the ULE form of a primitive (`<u32 as tessera::ule::AsULE>::ULE`, as in
 // a #[make_ule] companion). A struct with such a field is not zero-sized.
-bool takes_a_byte(const FieldInfo& field) {
-  const Tokens ty = field.field->ty.tokens;
+bool takes_a_byte(const Field& field) {
+  const Tokens ty = field.ty.tokens;
   if (runtime_implements(ty, FieldTrait::ULE)) return true;
   if (ty.trees() < 2 || !ty[0].is_punct('<')) return false;
   const Tokens primitive = ty.tree(1);
@@ -60,20 +60,20 @@ bool takes_a_byte(const FieldInfo& field) {
 
 // A zero-sized type would divide by its size: refused at compile time, unless
 // a field is known to take a byte (the check costs rustc as much as a method).
-Tokens zst_check(const Ident& name, const Vec<FieldInfo>& fields) {
-  for (const FieldInfo& field : fields)
-    if (takes_a_byte(field)) return {};
+void zst_check(const Ident& name, const Vec<Field>& fields, TokenBuf& out) {
+  for (const Field& field : fields)
+    if (takes_a_byte(field)) return;
   static const Template tpl(R"(
       const _: () = ::core::assert!(::core::mem::size_of::<#name>() != 0, #zst_message);
   )");
-  return tpl.expand(
-      {{"name", name}, {"zst_message", lit_str("derive(ULE) must be applied to a struct that is not zero-sized")}});
+  const Token message = literal_token(R"("derive(ULE) must be applied to a struct that is not zero-sized")");
+  tpl.expand_into(out, {{"name", name}, {"zst_message", message}});
 }
 
 // The struct is #[repr(C, packed)] or #[repr(transparent)] over ULE fields
 // (checked above; every field must implement ULE to be validated): size is
 // the sum of the fields' sizes, alignment 1, no padding.
-Tokens ule_impl(const Ident& name, Tokens field_tys) {
+void ule_impl(const Ident& name, Tokens field_tys, TokenBuf& out) {
   static const Template tpl(R"(
       // SAFETY: alignment 1 and no padding (the representation above); the
       // length must be a multiple of the size, and each field of each chunk
@@ -86,12 +86,12 @@ Tokens ule_impl(const Ident& name, Tokens field_tys) {
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"field_tys", field_tys}});
+  tpl.expand_into(out, {{"name", name}, {"field_tys", field_tys}});
 }
 
 // The same, spelt out field by field: for more fields than the runtime's
 // tuples hold.
-Tokens ule_impl_by_field(const Ident& name, Tokens validators, const Ident& remaining_offset) {
+void ule_impl_by_field(const Ident& name, Tokens validators, const Ident& remaining_offset, TokenBuf& out) {
   static const Template tpl(R"(
       // SAFETY: alignment 1 and no padding (the representation above); the
       // length must be a multiple of the size, and each field of each chunk
@@ -114,7 +114,7 @@ Tokens ule_impl_by_field(const Ident& name, Tokens validators, const Ident& rema
           }
       }
   )");
-  return tpl.expand({{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
+  tpl.expand_into(out, {{"name", name}, {"validators", validators}, {"remaining_offset", remaining_offset}});
 }
 
 // One field's validator over the slice that `context` (an Ident) names.
@@ -131,20 +131,28 @@ Tokens validator(const void* context, const FieldInfo& field, const Ident& prev_
 
 Tokens derive_impl(const Item& item) {
   if (const Error* error = check_item(item)) return to_compile_error(*error);
-  const Vec<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
+  const Vec<Field>& fields = item.fields.fields;
   bool fits = false;
   const Tokens tys = sized_fields_tuple(fields, fits);
-  if (fits) return concat({ule_impl(item.name, tys), zst_check(item.name, fields)});
-  const FieldOffsets validators = generate_ule_validators(fields, Ident{"chunk", false, kCallSite});
-  return concat({ule_impl_by_field(item.name, validators.code, validators.end), zst_check(item.name, fields)});
+  // The impl, then the check (most structs need none), written where they end up.
+  TokenBuf out;
+  if (fits) {
+    ule_impl(item.name, tys, out);
+  } else {
+    const FieldOffsets validators =
+        generate_ule_validators(FieldInfo::make_list(fields), Ident{"chunk", false, kCallSite});
+    ule_impl_by_field(item.name, validators.code, validators.end, out);
+  }
+  zst_check(item.name, fields, out);
+  return out.view();
 }
 
-Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits) {
+Tokens sized_fields_tuple(const Vec<Field>& fields, bool& fits) {
   fits = fields.size() <= kMaxSizedFields;
   if (!fits) return {};
   Vec<Tokens> tys;
   tys.reserve(fields.size());
-  for (const FieldInfo& field : fields) tys.push(field.field->ty.tokens);
+  for (const Field& field : fields) tys.push(field.ty.tokens);
   return tuple_elems(tys);
 }
 
@@ -152,17 +160,12 @@ FieldOffsets generate_ule_validators(const Vec<FieldInfo>& fields, const Ident& 
   return generate_per_field_offsets(fields, false, validator, &slice);
 }
 
-Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields, Vec<Tokens>* types) {
+std::uint32_t write_ule_field(const FieldInfo& field, TokenBuf& out) {
   static const Template tpl(R"(#vis #setter <#ty as tessera::ule::AsULE>::ULE)");
-  Vec<Tokens> decls;
-  decls.reserve(fields.size());
-  for (const FieldInfo& field : fields) {
-    const Tokens setter = field.setter();
-    const Tokens decl = tpl.expand({{"vis", field.field->vis}, {"setter", setter}, {"ty", field.field->ty}});
-    decls.push(decl);
-    if (types != nullptr) types->push(decl.slice(field.field->vis.tokens.len + setter.len, decl.len));
-  }
-  return decls;
+  const Tokens setter = field.setter();
+  const std::uint32_t type_start = out.size() + field.field->vis.tokens.len + setter.len;
+  tpl.expand_into(out, {{"vis", field.field->vis}, {"setter", setter}, {"ty", field.field->ty}});
+  return type_start;
 }
 
 // Types no crate can implement AsULE for: the runtime implements it for none

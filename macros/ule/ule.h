@@ -24,11 +24,14 @@ inline constexpr std::uint32_t kMaxSizedFields = 12;
 // tessera::__derive's functions validate or measure in one call. Sets
 // `fits` to false (and returns nothing) when there are more than
 // kMaxSizedFields (the code then goes field by field).
-Tokens sized_fields_tuple(const Vec<FieldInfo>& fields, bool& fits);
+Tokens sized_fields_tuple(const Vec<Field>& fields, bool& fits);
 
-// `#vis #setter <#ty as tessera::ule::AsULE>::ULE` per field; with `types`,
-// also each declaration's type, a slice of it.
-Vec<Tokens> make_ule_fields(const Vec<FieldInfo>& fields, Vec<Tokens>* types = nullptr);
+// `#vis #setter <#ty as tessera::ule::AsULE>::ULE`: the field's declaration
+// in a companion, appended to `out`. Returns where its type starts in `out`.
+std::uint32_t write_ule_field(const FieldInfo& field, TokenBuf& out);
+// Room for a declaration beyond its field's type and visibility: its name,
+// the tokens around the type and a comma.
+inline constexpr std::uint32_t kUleFieldExtraTokens = 16;
 
 // The trait a field's type must implement for its place in a companion.
 enum class FieldTrait : std::uint8_t { AsULE, ULE, VarULE };

@@ -108,6 +108,7 @@ const Error* extract_attributes_common(Vec<Attribute>& attrs, SpanRange span, bo
 
 const Error* extract_field_attributes(Vec<Attribute>& attrs, Ident& out) {
   out = Ident{};
+  if (attrs.empty()) return nullptr;  // most fields
   Vec<Attribute> helpers = extract_tessera_attributes(attrs);
 
   Vec<Ident> names;

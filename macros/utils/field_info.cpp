@@ -4,21 +4,17 @@
 #include "syntax/quote.h"
 
 namespace tessera {
-namespace {
-
-// The tokens copied into the arena, as a slice.
-Tokens owned(std::initializer_list<Token> tokens) {
-  Token* p = make_raw<Token>(tokens.size());
-  std::uint32_t n = 0;
-  for (const Token& t : tokens) p[n++] = t;
-  return Tokens(p, n);
-}
-
-}  // namespace
 
 FieldInfo FieldInfo::new_for_field(const Field& field, std::uint32_t index) {
+  Token* tokens = make_raw<Token>(2);
+  if (field.named()) {
+    tokens[0] = field.name.token();
+    tokens[1] = punct_token(':');
+  } else {
+    tokens[0] = lit_int(index);
+  }
   FieldInfo info;
-  info.accessor = field.named() ? owned({field.name.token()}) : owned({lit_int(index)});
+  info.accessor = Tokens(tokens, 1);
   info.field = &field;
   info.index = index;
   return info;
@@ -35,35 +31,40 @@ Vec<FieldInfo> FieldInfo::make_list(const Vec<Field>& fields) { return make_list
 
 Tokens FieldInfo::setter() const {
   if (!is_named()) return {};
-  return owned({field->name.token(), punct_token(':')});
+  return Tokens(accessor.ptr, 2);  // the name and the `:` after it
 }
 
 Tokens FieldInfo::getter() const {
-  if (is_named()) return owned({field->name.token()});
-  return owned({suffixed_ident("field", index, field->span.first).token()});
+  if (is_named()) return accessor;
+  return copy_one(suffixed_ident("field", index, field->span.first).token());
 }
 
-Str FieldInfo::getter_doc_name() const {
-  if (!is_named()) return StrBuf().add("tuple struct field #").add_uint(index).str();
+// An identifier needs no escapes in a string literal: the lexer and the wire
+// decoder make identifiers of letters, digits, `_` and valid UTF-8 only.
+Str FieldInfo::getter_doc(Str prefix) const {
+  if (!is_named()) return StrBuf().add('"').add(prefix).add("tuple struct field #").add_uint(index).add('"').str();
   const Ident& name = field->name;
-  return cat({"the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field"});
+  return cat({"\"", prefix, "the unsized `", name.raw ? Str("r#") : Str(), name.text, "` field\""});
 }
 
 Ident suffixed_ident(Str name, std::uint32_t n, SpanId span) {
   return Ident{StrBuf().add(name).add('_').add_uint(n).str(), false, span};
 }
 
-Tokens wrap_field_inits(const Vec<Tokens>& inits, const Fields& fields) {
+void open_field_list(TokenBuf& out, const Fields& fields) {
   if (fields.kind == Fields::Kind::Unit)
     unreachable_abort("#[make_(var)ule] should have already checked that there are fields");
-  std::uint32_t size = 2 + inits.len;  // the group, the inits and their commas
-  for (const Tokens& init : inits) size += init.len;
-  TokenBuf out;
-  out.reserve(size);
   out.open(fields.kind == Fields::Kind::Named ? Delimiter::Brace : Delimiter::Parenthesis);
-  join_into(out, inits);
-  out.close();
-  return out.view();
+}
+
+// The separator is spaced as join() spaces it: `,` joint to a punctuation
+// character before it (`Vec<u8>,`), unless that is a quote or the list is
+// still empty.
+TokenBuf& ListWriter::next() {
+  if (count_++ == 0) return out_;
+  if (out_.size() != start_ && out_.back().is_punct() && out_.back().ch != '\'') out_.back().spacing = Spacing::Joint;
+  out_.push(punct_token(','));
+  return out_;
 }
 
 }  // namespace tessera

@@ -146,14 +146,15 @@ void derive_impl(const Item& input, Tokens custom_validator, Tokens multi_tail, 
   const Vec<Field>& fields = input.fields.fields;
   if (fields.empty()) internal_abort("Already verified that struct is not empty");
   const Tokens tail_ty = fields.back().ty.tokens;
-  const Vec<FieldInfo> sized = FieldInfo::make_list(fields.begin(), fields.end() - 1);
-  if (sized.size() <= ule::kMaxSizedFields) {
+  const std::uint32_t sized_count = fields.len - 1;
+  if (sized_count <= ule::kMaxSizedFields) {
     Vec<Tokens> sized_tys;
-    sized_tys.reserve(sized.size());
-    for (const FieldInfo& field : sized) sized_tys.push(field.field->ty.tokens);
+    sized_tys.reserve(sized_count);
+    for (std::uint32_t i = 0; i < sized_count; ++i) sized_tys.push(fields[i].ty.tokens);
     derive_impl_from_types(input.name, sized_tys, tail_ty, custom_validator, multi_tail, out);
     return;
   }
+  const Vec<FieldInfo> sized = FieldInfo::make_list(fields.begin(), fields.end() - 1);
   const Ident size_const = size_const_name(input.name);
   varule_impl(input.name, size_const, field_by_field_prefix_len(sized),
               field_by_field_validation(sized, size_const, tail_ty, custom_validator), tail_ty, out);

@@ -192,6 +192,7 @@ TEST_F(UleDerive, RejectionsWithSpansAndPrecedence) {
   }
 }
 
+// Each declaration, and where its type starts: after the visibility and the name.
 TEST_F(UleFields, DeclarationsKeepVisibilityAndNames) {
   struct Case {
     const char* item;
@@ -206,9 +207,16 @@ TEST_F(UleFields, DeclarationsKeepVisibilityAndNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     const Item item = parse_item_ok(c.item);
-    const Vec<Tokens> decls = make_ule_fields(FieldInfo::make_list(item.fields.fields));
-    ASSERT_EQ(decls.size(), c.decls.size());
-    for (std::uint32_t i = 0; i < decls.size(); ++i) EXPECT_TOKENS(decls[i], c.decls[i]);
+    const Vec<FieldInfo> fields = FieldInfo::make_list(item.fields.fields);
+    ASSERT_EQ(fields.size(), c.decls.size());
+    for (std::uint32_t i = 0; i < fields.size(); ++i) {
+      TokenBuf out;
+      out.push(punct_token(','));  // what the declaration follows in a list
+      const std::uint32_t type_start = write_ule_field(fields[i], out);
+      EXPECT_TOKENS(out.view().slice(1, out.size()), c.decls[i]);
+      const std::string ty = "<" + str(to_string(fields[i].field->ty.tokens)) + " as tessera::ule::AsULE>::ULE";
+      EXPECT_TOKENS(out.view().slice(type_start, out.size()), ty);
+    }
   }
 }
 
@@ -229,7 +237,7 @@ TEST_F(UleFields, SizedFieldsTupleUpToTheRuntimeArity) {
     SCOPED_TRACE(c.item);
     const Item item = parse_item_ok(c.item);
     bool fits = !c.tuple;  // the opposite of what is expected
-    const Tokens tuple = sized_fields_tuple(FieldInfo::make_list(item.fields.fields), fits);
+    const Tokens tuple = sized_fields_tuple(item.fields.fields, fits);
     EXPECT_EQ(fits, c.tuple != nullptr);
     EXPECT_TOKENS(tuple, c.tuple ? c.tuple : "");
   }

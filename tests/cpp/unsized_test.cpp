@@ -51,6 +51,16 @@ Ident ident(const char* text) {
   return out;
 }
 
+// The TesseraFrom initialisers of the unsized fields, after `sized` (source
+// text of one sized field's initialiser, or nothing).
+Tokens zf_setters(const UnsizedFields& unsized, const char* sized) {
+  TokenBuf out;
+  ListWriter list(out);
+  if (*sized != 0) list.next().append(lex_ok(sized));
+  unsized.write_zf_setters(list);
+  return out.view();
+}
+
 // The fields of `item` whose types classify as unsized, without custom names.
 UnsizedFields unsized_of(const Item& item) {
   Vec<UnsizedField> out;
@@ -251,11 +261,9 @@ TEST_F(Unsized, SeveralNamedFieldsShareOneMultiFieldsTail) {
       tessera::__derive::validate_multi::<Self, (&str, &tessera::TesseraSlice<u16>)>(last_field_bytes)?;
   )");
   EXPECT_TRUE(unsized.has_zf());
-  Vec<Tokens> inits;
-  unsized.push_zf_setters(inits);
-  ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[0], "name: tessera::__derive::borrow_field(other.name())");
-  EXPECT_TOKENS(inits[1], "data: tessera::__derive::borrow_field(other.data())");
+  EXPECT_TOKENS(zf_setters(unsized, ""), R"(
+      name: tessera::__derive::borrow_field(other.name()), data: tessera::__derive::borrow_field(other.data())
+  )");
 }
 
 TEST_F(Unsized, OneFieldIsTheTailItself) {
@@ -276,11 +284,7 @@ TEST_F(Unsized, OneFieldIsTheTailItself) {
   EXPECT_TRUE(unsized.maybe_multi_getters().empty());
   EXPECT_TRUE(unsized.varule_validator().empty());
   EXPECT_TRUE(unsized.multi_tys().empty());
-  Vec<Tokens> inits;
-  inits.push(lex_ok("id: x"));
-  unsized.push_zf_setters(inits);
-  ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[1], "name: tessera::__derive::borrow_field(&other.name)");
+  EXPECT_TOKENS(zf_setters(unsized, "id: x"), "id: x, name: tessera::__derive::borrow_field(&other.name)");
 }
 
 TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
@@ -305,11 +309,8 @@ TEST_F(Unsized, TupleTailSitsAtTheFirstUnsizedPosition) {
           unsafe { self.1.get_field::<[u8]>(1usize) }
       }
   )");
-  Vec<Tokens> inits;
-  unsized.push_zf_setters(inits);
-  ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TOKENS(inits[0], "tessera::__derive::borrow_field(other.field_1())");
-  EXPECT_TOKENS(inits[1], "tessera::__derive::borrow_field(other.field_2())");
+  EXPECT_TOKENS(zf_setters(unsized, ""),
+                "tessera::__derive::borrow_field(other.field_1()), tessera::__derive::borrow_field(other.field_2())");
 }
 
 TEST_F(Unsized, PositionsCountUnsizedFieldsOnlyAndOwnedFieldsBlockBorrowing) {

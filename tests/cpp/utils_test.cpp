@@ -128,6 +128,7 @@ TEST_F(FieldInfoTest, NamedAndTupleRoles) {
       {"struct Foo { a: u8, pub b: char }",
        {{"a", "a :", "a", "the unsized `a` field"}, {"b", "b :", "b", "the unsized `b` field"}}},
       {"struct Foo { r#type: u8 }", {{"r#type", "r#type :", "r#type", "the unsized `r#type` field"}}},
+      {"struct Foo { größe: u8 }", {{"größe", "größe :", "größe", "the unsized `größe` field"}}},
       {"struct Foo(u8, pub char);",
        {{"0", "", "field_0", "tuple struct field #0"}, {"1", "", "field_1", "tuple struct field #1"}}},
   };
@@ -142,7 +143,7 @@ TEST_F(FieldInfoTest, NamedAndTupleRoles) {
       EXPECT_TOKENS(infos[i].accessor, c.fields[i].accessor);
       EXPECT_TOKENS(infos[i].setter(), c.fields[i].setter);
       EXPECT_TOKENS(infos[i].getter(), c.fields[i].getter);
-      EXPECT_EQ(str(infos[i].getter_doc_name()), c.fields[i].doc_name);
+      EXPECT_EQ(str(infos[i].getter_doc("Getter of ")), std::string("\"Getter of ") + c.fields[i].doc_name + "\"");
     }
   }
 }
@@ -177,32 +178,63 @@ TEST_F(FieldInfoTest, SuffixedIdent) {
   EXPECT_EQ(str(suffixed_ident("field", 0, kCallSite).text), "field_0");
 }
 
-void wrap_unit(void* context) {
+void open_unit(void* context) {
   const Fields& unit = *static_cast<const Fields*>(context);
-  Vec<Tokens> one;
-  one.push(Tokens());
-  (void)wrap_field_inits(one, unit);
+  TokenBuf out;
+  open_field_list(out, unit);
 }
 
-TEST_F(FieldInfoTest, WrapFieldInits) {
+// The elements of `list` (source texts) written by a ListWriter.
+Tokens written(const std::vector<const char*>& list, bool tuple = false) {
+  TokenBuf out;
+  ListWriter writer(out);
+  for (const char* element : list) writer.next().append(testing::lex_ok(element));
+  if (tuple && list.size() == 1) writer.next();
+  return out.view();
+}
+
+TEST_F(FieldInfoTest, FieldListsInTheBracketsOfTheirKind) {
   const Item named = parse_item_ok("struct Foo { a: u8, b: u8 }");
   const Item tuple = parse_item_ok("struct Foo(u8, u8);");
-  const Tokens x = testing::lex_ok("x");
-  const Tokens y = testing::lex_ok("y");
-  Vec<Tokens> two;
-  two.push(x);
-  two.push(y);
-  Vec<Tokens> one;
-  one.push(x);
-  EXPECT_TOKENS(wrap_field_inits(two, named.fields), "{ x, y }");
-  EXPECT_TOKENS(wrap_field_inits(two, tuple.fields), "( x, y )");
-  EXPECT_TOKENS(wrap_field_inits(one, named.fields), "{ x }");
-  EXPECT_TOKENS(wrap_field_inits(one, tuple.fields), "( x )");
+  const struct {
+    const Fields& fields;
+    std::initializer_list<const char*> inits;
+    const char* expected;
+  } cases[] = {
+      {named.fields, {"x", "y"}, "{ x, y }"},
+      {tuple.fields, {"x", "y"}, "( x, y )"},
+      {named.fields, {"x"}, "{ x }"},
+      {tuple.fields, {"x"}, "( x )"},
+  };
+  for (const auto& c : cases) {
+    TokenBuf out;
+    open_field_list(out, c.fields);
+    ListWriter inits(out);
+    for (const char* init : c.inits) inits.next().append(testing::lex_ok(init));
+    out.close();
+    EXPECT_TOKENS(out.view(), c.expected);
+  }
 
   Item unit = parse_item_ok("struct Foo;");
-  EXPECT_EQ(testing::catch_abort(wrap_unit, &unit.fields),
+  EXPECT_EQ(testing::catch_abort(open_unit, &unit.fields),
             "internal error: entered unreachable code: #[make_(var)ule] should have already checked that there "
             "are fields");
+}
+
+// A ListWriter joins as join() does, and as tuple_elems() does with a next()
+// after a single element, spacing included: a comma is joint to the
+// punctuation before it (`Vec<u8>,`, `&,`).
+TEST_F(FieldInfoTest, ListWriterJoinsAsJoinDoes) {
+  const std::vector<std::vector<const char*>> lists = {
+      {}, {"u8"}, {"u8", "u16"}, {"Vec<u8>", "&'a", "x"}, {"a", "", "b"}, {"", "c"}, {"&", "&"},
+  };
+  for (const auto& list : lists) {
+    Vec<Tokens> items;
+    for (const char* element : list) items.push(testing::lex_ok(element));
+    SCOPED_TRACE(list.size() > 0 ? list[0] : "(empty)");
+    EXPECT_EQ(str(to_string(written(list))), str(to_string(join(items))));
+    EXPECT_EQ(str(to_string(written(list, true))), str(to_string(tuple_elems(items))));
+  }
 }
 
 // ---- generate_per_field_offsets ----
