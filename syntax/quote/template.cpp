@@ -127,8 +127,7 @@ class PlaceholderMarker {
 // they are written.
 void compile_ops(Token* tokens, std::uint32_t len, Template::Compiled& compiled) {
   std::uint32_t depth = 0;  // groups around placeholders open at `i`
-  Op op;
-  op.marks = 0;
+  Op op;                    // the step being read
   for (std::uint32_t i = 0; i < len; ++i) {
     Token& t = tokens[i];
     if (is_placeholder(t)) {
